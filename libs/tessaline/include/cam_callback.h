@@ -1,0 +1,9 @@
+#pragma once
+
+// The host's progress and cancel callback. The worker always passes null.
+class CamCallBack {
+public:
+    virtual ~CamCallBack() = default;
+    virtual int Progress(int nPercent) = 0;
+    virtual int IsCancelled() = 0;
+};
