@@ -42,7 +42,8 @@ private:
 
 // A geometry record of the database: a node with a link to the next record.
 // Made with Create and freed with Delete, both inside the library, so that
-// allocation and release use one heap.
+// allocation and release use one heap. Create returns null when memory runs
+// out; a null database makes a record that no database counts.
 class TESSALINE_API DBD_GeomHdr : public SYS_GeomNode {
 public:
     static DBD_GeomHdr* Create(SDB_Database* pDatabase);
@@ -56,8 +57,14 @@ protected:
     ~DBD_GeomHdr() override;
 
 private:
+    friend class SDB_Database;
+    // Leaves the database's list of live records (the database is going).
+    void Detach();
+
     SDB_Database* m_pDatabase;
     DBD_GeomHdr* m_pNext;
+    DBD_GeomHdr* m_pPrevLive;
+    DBD_GeomHdr* m_pNextLive;
 };
 
 // Walks the vertices of a polygon node. After construction it stands on the

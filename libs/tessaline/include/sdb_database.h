@@ -3,6 +3,7 @@
 #include "tessaline_api.h"
 
 class SDB_Database;
+class DBD_GeomHdr;
 
 // Controller parts of the geometry database. Each can hand out the database
 // it belongs to, so code holding only a part reaches the whole object.
@@ -39,4 +40,7 @@ private:
     int m_nBucketBits;
     int m_nOwnsRecords;
     long long m_nLiveRecords;
+    // Live records, so that a database owning its records can free the ones
+    // left behind when it goes.
+    DBD_GeomHdr* m_pFirstRecord;
 };

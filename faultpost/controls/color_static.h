@@ -1,0 +1,73 @@
+#pragma once
+// The label of the dialogs: a static text that paints itself with a chosen
+// background, bold text, margins, an icon in place of the text, and a link
+// mode (link colours, underline while hovered, the hand cursor, and a click
+// sent to the parent also from Enter and Space).
+
+#include "framework/gdi_objects.h"
+#include "framework/static_ctrl.h"
+
+#include <memory>
+
+class CColorStatic : public CStatic
+{
+public:
+    CColorStatic();
+    ~CColorStatic() override;
+
+    void SetBackColor(COLORREF crBack, BOOL bRedraw);
+    void SetBold(BOOL bBold, BOOL bRedraw);
+    // The caller keeps the font alive as long as the label.
+    void SetTextFont(CFont* pFont, BOOL bRedraw);
+    // The icon stays the caller's.
+    void SetLabelIcon(HICON hIcon, BOOL bRedraw);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    COLORREF m_crBack;
+    COLORREF m_crText;
+    COLORREF m_crLink;
+    COLORREF m_crHover;
+    BOOL m_bCustomBack = FALSE;
+    BOOL m_bCustomText = FALSE;
+    BOOL m_bCustomLink = FALSE;
+    BOOL m_bCustomHover = FALSE;
+    BOOL m_bBold = FALSE;
+    std::unique_ptr<CBrush> m_pBackBrush;
+    std::shared_ptr<CFont> m_pFont; // the font the text is drawn with; a caller's font is not owned
+    int m_nMarginX = 0; // pixels from the left of the client area
+    int m_nMarginY = 0; // pixels from the top of the client area
+    HICON m_hLabelIcon = nullptr;
+    BOOL m_bLink = FALSE;
+    BOOL m_bHover = FALSE;
+    HCURSOR m_hCursor = nullptr;
+
+    static constexpr UINT kHandCursorId = 104;
+    static constexpr UINT_PTR kHoverTimerId = 1;
+    static constexpr UINT kHoverTimerPeriod = 100; // milliseconds
+
+    DECLARE_MESSAGE_TABLE()
+
+protected:
+    void PreSubclassWindow() override;
+
+    BOOL OnEraseBkgnd(HDC hdc);
+    void OnPaint();
+    BOOL OnSetCursor(HWND hWnd, UINT nHitTest, UINT nMessage);
+    void OnMouseMove(UINT nFlags, POINT pt);
+    void OnTimer(UINT_PTR nIdEvent);
+    void OnSetFocus(HWND hOther);
+    void OnKillFocus(HWND hOther);
+    void OnSysColorChange();
+
+private:
+    static std::shared_ptr<CFont> MakeFont(const LOGFONTW& logFont);
+    // Gives the window a font and keeps it alive while the window uses it.
+    void GiveWindowFont(const std::shared_ptr<CFont>& pFont, BOOL bRedraw);
+    // The description of the window's font, or of the stock fallbacks.
+    LOGFONTW WindowFontDescription() const;
+    void SendClick() const;
+
+    // The font this label gave its window, kept while the window draws with it.
+    std::shared_ptr<CFont> m_pWindowFont;
+};

@@ -1,0 +1,42 @@
+#include "controls/static_line.h"
+
+#include "controls/theme_handle.h"
+
+namespace
+{
+constexpr int kGroupBoxPart = 4;   // BP_GROUPBOX
+constexpr int kGroupBoxNormal = 1; // GBS_NORMAL
+} // namespace
+
+BEGIN_MESSAGE_TABLE(CStaticLine, CStatic)
+    Msg::OnNcPaint<&CStaticLine::OnNcPaint>(),
+END_MESSAGE_TABLE()
+
+void CStaticLine::OnNcPaint(HRGN hRgn)
+{
+    if (!VisualStyle::IsAppThemed())
+    {
+        DefWindowProcSub(WM_NCPAINT, reinterpret_cast<WPARAM>(hRgn), 0);
+        return;
+    }
+
+    RECT rcWindow;
+    ::GetWindowRect(m_hWnd, &rcWindow);
+    int nWidth = rcWindow.right - rcWindow.left;
+    int nHeight = rcWindow.bottom - rcWindow.top;
+
+    // A group-box frame far larger than the window, clipped to its first row:
+    // only the frame's top edge shows, one pixel high across the whole width.
+    RECT rcFrame = {-32767, 0, nWidth + 32767, nHeight + 32767};
+    RECT rcClip = {0, 0, nWidth, 1};
+
+    // The etched line is the control's non-client edge and its client area is
+    // empty, so the drawing goes through the window's own device context.
+    HDC hdc = ::GetWindowDC(m_hWnd);
+    if (!hdc)
+        return;
+    CThemeHandle theme(m_hWnd, L"BUTTON");
+    theme.DrawBackground(hdc, kGroupBoxPart, kGroupBoxNormal, &rcFrame, &rcClip);
+    theme.Close();
+    ::ReleaseDC(m_hWnd, hdc);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A separator line (an etched horizontal static) that takes the look of the
+// visual style's group-box edge while visual styles are on.
+
+#include "framework/static_ctrl.h"
+
+class CStaticLine : public CStatic
+{
+    DECLARE_MESSAGE_TABLE()
+
+protected:
+    void OnNcPaint(HRGN hRgn);
+};

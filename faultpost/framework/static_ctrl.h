@@ -1,0 +1,11 @@
+#pragma once
+// The static control wrapper: a taken-over "Static" window of a dialog.
+
+#include "framework/wnd.h"
+
+class CStatic : public CWnd
+{
+public:
+    static const SMessageMap* GetThisMessageMap() { return CWnd::GetThisMessageMap(); }
+    const SMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+};

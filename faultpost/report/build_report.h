@@ -1,0 +1,16 @@
+#pragma once
+// Packs the included attachments into the report archive in the temporary
+// folder, named after the host and its version.
+
+#include "shell/attachment.h"
+
+#include <string>
+
+// Returns the number of files packed, 0 when no archive was produced.
+// strReportZip receives the archive path in every case.
+int BuildReport(const CAttachmentArray& arrAttachments, const std::wstring& strTempDir,
+                const std::wstring& strModuleDir, const std::wstring& strHostExe, std::wstring& strReportZip);
+
+// The archive path: strTempDir + host name without extension + " vA.B.C.D.zip".
+std::wstring ReportArchivePath(const std::wstring& strTempDir, const std::wstring& strModuleDir,
+                               const std::wstring& strHostExe);

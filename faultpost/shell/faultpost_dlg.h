@@ -1,0 +1,63 @@
+#pragma once
+// The report dialog: apologises in the host's name, gathers the report's
+// attachments and builds the archive at once, and ends only through Send
+// Report or Don't Send.
+
+#include "controls/color_static.h"
+#include "controls/static_line.h"
+#include "framework/dialog.h"
+#include "framework/unique_handle.h"
+#include "shell/attachment.h"
+
+#include <string>
+
+class CFaultpostDlg : public CDialog
+{
+public:
+    explicit CFaultpostDlg(CWnd* pParent = nullptr);
+    ~CFaultpostDlg() override;
+
+    // Deletes every gathered file that still exists and frees every record.
+    void ReleaseAttachments();
+    // Rebuilds the archive from the attachment list; answers the files packed.
+    int BuildReport();
+    void AddRegistryExports();
+    void AddConfiguredFiles();
+
+    CStaticLine m_lineTop;       // 1023, under the heading band
+    CStaticLine m_lineBottom;    // 1022, above the buttons
+    CColorStatic m_linkDetails;  // 1011, "click here."
+    CColorStatic m_labelIcon;    // 1005, the host's icon
+    CColorStatic m_labelPrompt;  // 1006, bold prompt
+    CColorStatic m_labelHeading; // 1004, heading on the white band
+    BOOL m_bRestart = FALSE;
+    std::wstring m_strReportZip;
+    int m_nPackedFiles = 0;
+    HICON m_hIcon;
+    std::wstring m_strModuleDir;
+    std::wstring m_strTempDir;
+    CAttachmentArray m_arrAttachments;
+
+    DECLARE_MESSAGE_TABLE()
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // Neither Return nor Escape nor a close request ends this dialog.
+    void OnOK() override;
+    void OnCancel() override;
+
+    BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+    void OnDontSend();
+    void OnSendReport();
+    void OnHostProperties();
+
+private:
+    std::wstring HostPath() const { return m_strModuleDir + HostExe(); }
+    static const std::wstring& HostExe();
+    void SetNameTextsAndIcon();
+    // Formats the control's own text with the title as %1.
+    void FillTitleInsert(int nId, const std::wstring& strTitle);
+
+    UniqueIcon m_hostIcon; // the icon taken from the host's executable, if any
+};

@@ -1,0 +1,106 @@
+#include "shell/report_contents.h"
+
+#include "registry/registry_export.h"
+#include "report/find_handle.h"
+
+#include <shlwapi.h>
+
+#include <cwchar>
+#include <memory>
+
+namespace {
+
+const wchar_t kConfigName[] = L"Faultpost.ini";
+const wchar_t kDefaultKey[] = L"HKCU\\Software\\Holmvik\\Brenvar";
+
+// The value of key "<prefix>NNN" in the section, cut before its first comma;
+// bStop is set when the value is missing or empty (the numbering ends).
+std::wstring ReadEntry(const std::wstring& strConfig, const wchar_t* pszSection, const wchar_t* pszPrefix,
+                       int n, bool& bStop) {
+    wchar_t szKey[32];
+    swprintf(szKey, 32, L"%ls%03d", pszPrefix, n);
+    wchar_t szValue[MAX_PATH] = {};
+    GetPrivateProfileStringW(pszSection, szKey, L"", szValue, MAX_PATH, strConfig.c_str());
+    bStop = szValue[0] == 0;
+    std::wstring strValue = szValue;
+    return strValue.substr(0, strValue.find(L','));
+}
+
+// Appends a record for a file the program gathered, if the file is there.
+bool AttachGathered(CAttachmentArray& arrAttachments, const std::wstring& strPath) {
+    std::wstring strSize;
+    if (!GetFileSizeText(strPath, strSize))
+        return false;
+    std::unique_ptr<CAttachment> attachment(new CAttachment);
+    attachment->m_strPath = strPath;
+    attachment->m_strSize = strSize;
+    attachment->m_bInclude = TRUE;
+    attachment->m_bDeleteWhenDone = TRUE;
+    arrAttachments.push_back(attachment.get());
+    attachment.release();
+    return true;
+}
+
+bool ExportAndAttach(CAttachmentArray& arrAttachments, const std::wstring& strKeyPath,
+                     const std::wstring& strFile) {
+    return ExportRegistryKey(strKeyPath, strFile) && AttachGathered(arrAttachments, strFile);
+}
+
+} // namespace
+
+bool GetFileSizeText(const std::wstring& strPath, std::wstring& strText) {
+    WIN32_FIND_DATAW findData;
+    UniqueFind hFind(FindFirstFileW(strPath.c_str(), &findData));
+    if (!hFind)
+        return false;
+    // All 64 bits: the low half alone misstates files of 4 GiB and more.
+    const ULONGLONG nSize = (static_cast<ULONGLONG>(findData.nFileSizeHigh) << 32) | findData.nFileSizeLow;
+    wchar_t szSize[64] = {};
+    if (!StrFormatKBSizeW(static_cast<LONGLONG>(nSize), szSize, 64))
+        szSize[0] = 0;
+    strText = szSize;
+    return true;
+}
+
+void AddRegistryExports(CAttachmentArray& arrAttachments, const std::wstring& strModuleDir,
+                        const std::wstring& strTempDir) {
+    const std::wstring strConfig = strModuleDir + kConfigName;
+    int nAttached = 0;
+    for (int n = 1; n <= 999; ++n) {
+        bool bStop = false;
+        const std::wstring strKeyPath = ReadEntry(strConfig, L"RegistryToAdd", L"Registry", n, bStop);
+        if (bStop)
+            break;
+        if (strKeyPath.empty())
+            continue;
+        wchar_t szName[32];
+        swprintf(szName, 32, L"Registry%03d.txt", n);
+        if (ExportAndAttach(arrAttachments, strKeyPath, strTempDir + szName))
+            ++nAttached;
+    }
+    if (nAttached == 0)
+        ExportAndAttach(arrAttachments, kDefaultKey, strTempDir + L"Registry.txt");
+}
+
+void AddConfiguredFiles(CAttachmentArray& arrAttachments, const std::wstring& strModuleDir,
+                        const std::wstring& strTempDir) {
+    const std::wstring strConfig = strModuleDir + kConfigName;
+    int nAttached = 0;
+    for (int n = 1; n <= 999; ++n) {
+        bool bStop = false;
+        const std::wstring strName = ReadEntry(strConfig, L"FilesToAdd", L"File", n, bStop);
+        if (bStop)
+            break;
+        if (strName.empty())
+            continue;
+        // A bare file name means a file in the temporary folder.
+        const std::wstring strPath =
+            strName.find(L'\\') == std::wstring::npos ? strTempDir + strName : strName;
+        if (AttachGathered(arrAttachments, strPath))
+            ++nAttached;
+    }
+    if (nAttached == 0) {
+        AttachGathered(arrAttachments, strModuleDir + L"CrashLog.txt");
+        AttachGathered(arrAttachments, strModuleDir + L"Crash.dmp");
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Points where a build of the library may observe the database's life.
+// The shipped library does nothing here; a test build records the calls.
+namespace tessaline {
+
+void OnDatabaseCreated(int nBucketBits, int nOwnsRecords);
+void OnDatabaseDestroyed(long long nLiveRecords);
+void OnRecordDeleted();
+
+} // namespace tessaline

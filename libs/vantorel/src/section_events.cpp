@@ -1,0 +1,10 @@
+#include "section_events.h"
+
+namespace vantorel {
+
+void OnSectionCreated(CamCallBack*) {}
+void OnControllersConstructed() {}
+void OnControllersDestructed() {}
+void OnSectionDestroyed() {}
+
+} // namespace vantorel

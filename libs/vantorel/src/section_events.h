@@ -1,0 +1,14 @@
+#pragma once
+
+class CamCallBack;
+
+// Points where a build of the library may observe the section's life.
+// The shipped library does nothing here; a test build records the calls.
+namespace vantorel {
+
+void OnSectionCreated(CamCallBack* pCallBack);
+void OnControllersConstructed();
+void OnControllersDestructed();
+void OnSectionDestroyed();
+
+} // namespace vantorel

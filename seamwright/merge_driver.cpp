@@ -1,0 +1,211 @@
+#include "merge_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "corvane.h"
+#include "dff_database.h"
+#include "geometry.h"
+#include "polygon_codec.h"
+
+namespace {
+
+// Owner of a result chain: frees every record, reading each link first.
+class CResultChain {
+  public:
+    explicit CResultChain(DBD_GeomHdr* pFirst) : m_pFirst(pFirst) {}
+    ~CResultChain() { Free(); }
+    CResultChain(const CResultChain&) = delete;
+    CResultChain& operator=(const CResultChain&) = delete;
+
+    const DBD_GeomHdr* Get() const { return m_pFirst; }
+
+    void Free() {
+        while (m_pFirst != nullptr) {
+            DBD_GeomHdr* pNext = m_pFirst->GetNext();
+            m_pFirst->Delete();
+            m_pFirst = pNext;
+        }
+    }
+
+  private:
+    DBD_GeomHdr* m_pFirst;
+};
+
+const int32_t kGrowWords = 1024;
+
+} // namespace
+
+CMergeDriver::CMergeDriver(const char* pszCommandLine, MergerFactory pfnCreateMerger)
+    : m_strBaseName(pszCommandLine != nullptr ? pszCommandLine : ""), m_pfnCreateMerger(pfnCreateMerger) {}
+
+CMergeDriver::~CMergeDriver() = default;
+
+int CMergeDriver::Run() {
+    Corvane::DebugOutput("Corvane started\n");
+    const double dStart = Corvane::ElapsedSeconds();
+
+    Corvane::CreateClientPipeIn((m_strBaseName + "_forward").c_str());
+    Corvane::CreateClientPipeOut((m_strBaseName + "_backward").c_str());
+
+    if (Corvane::IsIncomingOpen() && Corvane::IsOutgoingOpen()) {
+        m_pDatabase.reset(new DFF_Database);
+        if (m_pfnCreateMerger != nullptr)
+            m_pMerger.reset(m_pfnCreateMerger(m_pDatabase.get(), nullptr, 0));
+        if (!m_pMerger) {
+            Corvane::DebugOutput("Corvane : no merge engine, input is read and dropped\n");
+            m_bInputLost = true;
+        }
+        m_nParameter = 1;
+        m_nWordsRead = 0;
+
+        const int32_t nOperation = ReadCommands();
+        // The merge's own time belongs to neither timing line.
+        const double dEndOfReading = Corvane::ElapsedSeconds();
+        DBD_GeomHdr* pResult = nOperation != 0 ? RunMerge(nOperation) : nullptr;
+
+        char szMessage[Corvane::kMessageChars];
+        std::snprintf(szMessage, sizeof(szMessage), "Corvane READ time = %f, read %lld bytes\n",
+                      dEndOfReading - dStart, static_cast<long long>(4 * m_nWordsRead));
+        Corvane::DebugOutput(szMessage);
+
+        const double dOutputStart = Corvane::ElapsedSeconds();
+        m_nWordsWritten = 0;
+        {
+            CResultChain chain(pResult);
+            WriteResult(chain.Get());
+        }
+        const int32_t nClosing = 0;
+        Corvane::WriteToPipe(&nClosing, 1, true);
+
+        const double dOutputEnd = Corvane::ElapsedSeconds();
+        m_pMerger.reset();
+        m_pDatabase.reset();
+        std::snprintf(szMessage, sizeof(szMessage), "Corvane WRITE time = %f, written %lld bytes\n",
+                      dOutputEnd - dOutputStart, static_cast<long long>(4 * m_nWordsWritten));
+        Corvane::DebugOutput(szMessage);
+    }
+
+    Corvane::Shutdown();
+    return 0;
+}
+
+int32_t CMergeDriver::ReadWord() {
+    int32_t nWord = 0;
+    Corvane::ReadFromPipe(&nWord, 1);
+    ++m_nWordsRead;
+    return nWord;
+}
+
+int32_t CMergeDriver::ReadCommands() {
+    for (;;) {
+        const int32_t nCommand = ReadWord();
+        if (nCommand > 0) {
+            ReadBlock(nCommand);
+            continue;
+        }
+        switch (nCommand) {
+        case 0:
+            return 0;
+        case -1:
+            ReadSettings();
+            break;
+        case -2:
+            return 1;
+        case -3:
+            return 4;
+        case -4:
+            return 2;
+        case -5:
+            return 3;
+        case -6:
+            m_nParameter = ReadWord();
+            break;
+        default:
+            // Unknown commands below -6 carry no words: skip them.
+            break;
+        }
+    }
+}
+
+void CMergeDriver::ReadBlock(int32_t nWords) {
+    if (nWords > Corvane::GetBlockCapacity()) {
+        // 64-bit sum: a block near the largest count must not wrap.
+        const int64_t nCapacity = static_cast<int64_t>(nWords) + kGrowWords;
+        if (!Corvane::ReplaceBlockArray(nCapacity)) {
+            Corvane::DebugOutput("Corvane : input block too large to hold, dropped\n");
+            DropWords(nWords);
+            m_bInputLost = true;
+            return;
+        }
+    }
+    int32_t* pBlock = Corvane::GetBlockArray();
+    Corvane::ReadFromPipe(pBlock, static_cast<uint32_t>(nWords));
+    m_nWordsRead += nWords;
+    if (m_pMerger && m_pMerger->AddPolygon(pBlock, nWords) == 0) {
+        Corvane::DebugOutput("Corvane : input block rejected by the engine\n");
+        m_bInputLost = true;
+    }
+}
+
+void CMergeDriver::DropWords(int64_t nWords) {
+    // Read through whatever array there is, so the stream stays in step.
+    int32_t aSpare[256];
+    int32_t* pBuffer = Corvane::GetBlockArray();
+    int64_t nPiece = Corvane::GetBlockCapacity();
+    if (pBuffer == nullptr || nPiece <= 0) {
+        pBuffer = aSpare;
+        nPiece = sizeof(aSpare) / sizeof(aSpare[0]);
+    }
+    while (nWords > 0) {
+        const int64_t nNow = std::min(nWords, nPiece);
+        Corvane::ReadFromPipe(pBuffer, static_cast<uint32_t>(nNow));
+        m_nWordsRead += nNow;
+        nWords -= nNow;
+    }
+}
+
+void CMergeDriver::ReadSettings() {
+    int32_t aWords[7];
+    for (int32_t& nWord : aWords)
+        nWord = ReadWord();
+    MergeSettings settings;
+    settings.S1 = aWords[0];
+    settings.S5 = aWords[1];
+    settings.S6 = aWords[2];
+    settings.S7 = aWords[3];
+    settings.S2 = aWords[4];
+    settings.S3 = aWords[5];
+    settings.S4 = aWords[6];
+    if (m_pMerger)
+        m_pMerger->SetSettings(&settings);
+}
+
+DBD_GeomHdr* CMergeDriver::RunMerge(int32_t nOperation) {
+    if (m_bInputLost || !m_pMerger) {
+        Corvane::DebugOutput("Corvane : merge skipped, input incomplete\n");
+        return nullptr;
+    }
+    try {
+        return m_pMerger->Merge(nOperation, m_nParameter);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void CMergeDriver::WriteResult(const DBD_GeomHdr* pFirst) {
+    for (const DBD_GeomHdr* pRecord = pFirst; pRecord != nullptr; pRecord = pRecord->GetNext()) {
+        const int64_t nSize = GetPolygonEncodingSize(pRecord);
+        if (nSize == 0)
+            continue;
+        if (nSize + 2 > Corvane::GetBlockCapacity() && !Corvane::ReplaceBlockArray(nSize + kGrowWords)) {
+            Corvane::DebugOutput("Corvane : result polygon too large to hold, dropped\n");
+            continue;
+        }
+        int32_t* pBlock = Corvane::GetBlockArray();
+        pBlock[0] = static_cast<int32_t>(nSize);
+        EncodePolygon(pRecord, pBlock + 1);
+        Corvane::WriteToPipe(pBlock, static_cast<uint32_t>(nSize + 1), false);
+        m_nWordsWritten += nSize + 1;
+    }
+}

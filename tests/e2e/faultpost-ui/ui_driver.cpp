@@ -1,0 +1,487 @@
+#include "ui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+
+namespace
+{
+struct CaseLess
+{
+    bool operator()(const std::wstring& a, const std::wstring& b) const
+    {
+        return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+    }
+};
+
+void DeleteFolder(const std::wstring& strFolder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = ::FindFirstFileW((strFolder + L"\\*").c_str(), &data);
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            std::wstring strName = data.cFileName;
+            if (strName == L"." || strName == L"..")
+                continue;
+            std::wstring strPath = strFolder + L"\\" + strName;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteFolder(strPath);
+            else
+            {
+                ::SetFileAttributesW(strPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(strPath.c_str());
+            }
+        } while (::FindNextFileW(hFind, &data));
+        ::FindClose(hFind);
+    }
+    ::RemoveDirectoryW(strFolder.c_str());
+}
+
+void CreateFolders(const std::wstring& strPath)
+{
+    for (size_t i = 3; i <= strPath.size(); ++i)
+        if (i == strPath.size() || strPath[i] == L'\\')
+            ::CreateDirectoryW(strPath.substr(0, i).c_str(), nullptr);
+}
+
+std::wstring Widen(const std::string& str)
+{
+    return std::wstring(str.begin(), str.end());
+}
+
+std::wstring ClassOf(HWND hWnd)
+{
+    wchar_t szClass[64] = {};
+    ::GetClassNameW(hWnd, szClass, 64);
+    return szClass;
+}
+
+struct SEnumState
+{
+    DWORD nProcessId;
+    std::vector<HWND> arrWindows;
+};
+
+BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam)
+{
+    SEnumState* pState = reinterpret_cast<SEnumState*>(lParam);
+    DWORD nProcessId = 0;
+    ::GetWindowThreadProcessId(hWnd, &nProcessId);
+    if (nProcessId == pState->nProcessId && ::IsWindowVisible(hWnd))
+        pState->arrWindows.push_back(hWnd);
+    return TRUE;
+}
+
+INPUT KeyInput(WORD nKey, bool bUp)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = nKey;
+    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+} // namespace
+
+std::string Narrow(const std::wstring& strText)
+{
+    int nLength = ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), nullptr, 0,
+                                        nullptr, nullptr);
+    std::string strOut(static_cast<size_t>(nLength > 0 ? nLength : 0), '\0');
+    if (nLength > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), &strOut[0], nLength,
+                              nullptr, nullptr);
+    return strOut;
+}
+
+std::wstring BinFolder()
+{
+    wchar_t szPath[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    std::wstring strPath = szPath;
+    return strPath.substr(0, strPath.rfind(L'\\') + 1);
+}
+
+std::string ReadFileBytes(const std::wstring& strPath)
+{
+    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string strData;
+    char buffer[4096];
+    DWORD nRead = 0;
+    while (::ReadFile(hFile, buffer, sizeof(buffer), &nRead, nullptr) && nRead > 0)
+        strData.append(buffer, nRead);
+    ::CloseHandle(hFile);
+    return strData;
+}
+
+bool FileExists(const std::wstring& strPath)
+{
+    return ::GetFileAttributesW(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& strFolder, const std::wstring& strPattern)
+{
+    std::vector<std::wstring> arrNames;
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = ::FindFirstFileW((strFolder + strPattern).c_str(), &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return arrNames;
+    do
+    {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            arrNames.push_back(data.cFileName);
+    } while (::FindNextFileW(hFind, &data));
+    ::FindClose(hFind);
+    return arrNames;
+}
+
+CWorkspace::CWorkspace(const std::wstring& strAppFolder)
+{
+    const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
+    std::wstring strName = pInfo ? Widen(std::string(pInfo->test_suite_name()) + "." + pInfo->name()) : L"manual";
+    for (wchar_t& ch : strName)
+        if (ch == L'/')
+            ch = L'_';
+    m_strRoot = BinFolder() + L"faultpost-ui-work\\" + strName + L"\\";
+    DeleteFolder(m_strRoot.substr(0, m_strRoot.size() - 1));
+    m_strApp = m_strRoot + strAppFolder + L"\\";
+    m_strTemp = m_strRoot + L"temp\\";
+    m_strRecords = m_strRoot + L"records\\";
+    for (const std::wstring* pFolder : {&m_strApp, &m_strTemp, &m_strRecords})
+        CreateFolders(pFolder->substr(0, pFolder->size() - 1));
+}
+
+void CWorkspace::AddProgram() const
+{
+    AddBuilt(L"Faultpost.exe", L"Faultpost.exe");
+    AddBuilt(L"ZIPu.dll", L"ZIPu.dll");
+}
+
+void CWorkspace::AddBuilt(const wchar_t* pszBuilt, const std::wstring& strName) const
+{
+    std::wstring strFrom = BinFolder() + pszBuilt;
+    std::wstring strTo = m_strApp + strName;
+    if (!::CopyFileW(strFrom.c_str(), strTo.c_str(), FALSE))
+        ADD_FAILURE() << "cannot copy " << Narrow(strFrom);
+}
+
+void CWorkspace::Write(const std::wstring& strPath, const std::string& strContent) const
+{
+    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    DWORD nWritten = 0;
+    ::WriteFile(hFile, strContent.data(), static_cast<DWORD>(strContent.size()), &nWritten, nullptr);
+    ::CloseHandle(hFile);
+}
+
+std::vector<std::string> ReadLines(const std::wstring& strPath)
+{
+    std::vector<std::string> arrLines;
+    std::string strData = ReadFileBytes(strPath);
+    size_t nStart = 0;
+    while (nStart < strData.size())
+    {
+        size_t nEnd = strData.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strData.size();
+        arrLines.push_back(strData.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return arrLines;
+}
+
+CRecord ReadMapiRecord(const std::wstring& strPath)
+{
+    CRecord record;
+    for (const std::string& strLine : ReadLines(strPath))
+    {
+        size_t nEquals = strLine.find('=');
+        if (nEquals == std::string::npos)
+            record.emplace_back(strLine, "");
+        else
+            record.emplace_back(strLine.substr(0, nEquals), strLine.substr(nEquals + 1));
+    }
+    return record;
+}
+
+std::string Field(const CRecord& record, const std::string& strName)
+{
+    for (const auto& field : record)
+        if (field.first == strName)
+            return field.second;
+    return "<missing>";
+}
+
+CFaultpostRun::~CFaultpostRun()
+{
+    if (m_hHook)
+        ::UnhookWindowsHookEx(m_hHook);
+    if (m_hProcess)
+    {
+        // A test that failed half-way leaves no program behind.
+        if (Running())
+        {
+            ::TerminateProcess(m_hProcess, 99);
+            ::WaitForSingleObject(m_hProcess, 10000);
+        }
+        ::CloseHandle(m_hProcess);
+    }
+    if (m_hHookModule)
+        ::FreeLibrary(m_hHookModule);
+}
+
+bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strArguments, bool bNativeMapi,
+                          const std::map<std::wstring, std::wstring>& extraEnvironment,
+                          const std::wstring& strCommandLine, const std::wstring& strCurrentFolder)
+{
+    const std::wstring strProgram = workspace.m_strApp + L"Faultpost.exe";
+    std::wstring strCommand = strCommandLine.empty() ? L"\"" + strProgram + L"\"" +
+                                                           (strArguments.empty() ? L"" : L" " + strArguments)
+                                                     : strCommandLine;
+
+    std::map<std::wstring, std::wstring, CaseLess> environment;
+    std::vector<std::wstring> arrHidden; // "=C:" style entries keep their place first
+    if (wchar_t* pBlock = ::GetEnvironmentStringsW())
+    {
+        for (const wchar_t* p = pBlock; *p; p += wcslen(p) + 1)
+        {
+            std::wstring strEntry = p;
+            size_t nEquals = strEntry.find(L'=', 1);
+            if (strEntry[0] == L'=' || nEquals == std::wstring::npos)
+                arrHidden.push_back(strEntry);
+            else
+                environment[strEntry.substr(0, nEquals)] = strEntry.substr(nEquals + 1);
+        }
+        ::FreeEnvironmentStringsW(pBlock);
+    }
+    std::wstring strTemp = workspace.m_strTemp.substr(0, workspace.m_strTemp.size() - 1);
+    environment[L"TMP"] = strTemp;
+    environment[L"TEMP"] = strTemp;
+    environment[L"FAULTPOST_TEST_MAPI_RECORD"] = workspace.MapiRecord();
+    environment[L"FAULTPOST_TEST_HOST_RECORD"] = workspace.HostRecord();
+    environment[L"FAULTPOST_TEST_HOOK_RECORD"] = workspace.HookRecord();
+    if (bNativeMapi)
+    {
+        std::wstring& strOverrides = environment[L"WINEDLLOVERRIDES"];
+        strOverrides += strOverrides.empty() ? L"mapi32=n" : L";mapi32=n";
+    }
+    for (const auto& entry : extraEnvironment)
+        environment[entry.first] = entry.second;
+
+    std::vector<wchar_t> block;
+    for (const std::wstring& strEntry : arrHidden)
+        block.insert(block.end(), strEntry.c_str(), strEntry.c_str() + strEntry.size() + 1);
+    for (const auto& entry : environment)
+    {
+        std::wstring strEntry = entry.first + L"=" + entry.second;
+        block.insert(block.end(), strEntry.c_str(), strEntry.c_str() + strEntry.size() + 1);
+    }
+    block.push_back(L'\0');
+
+    std::vector<wchar_t> commandLine(strCommand.begin(), strCommand.end());
+    commandLine.push_back(L'\0');
+    const std::wstring strFolder = strCurrentFolder.empty() ? workspace.m_strRoot : strCurrentFolder;
+    STARTUPINFOW startupInfo = {};
+    startupInfo.cb = sizeof(startupInfo);
+    PROCESS_INFORMATION processInfo = {};
+    if (!::CreateProcessW(strCommandLine.empty() ? nullptr : strProgram.c_str(), commandLine.data(), nullptr, nullptr,
+                          FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(), strFolder.c_str(), &startupInfo,
+                          &processInfo))
+        return false;
+    ::CloseHandle(processInfo.hThread);
+    m_hProcess = processInfo.hProcess;
+    m_nProcessId = processInfo.dwProcessId;
+    m_nThreadId = processInfo.dwThreadId;
+    return true;
+}
+
+std::vector<HWND> CFaultpostRun::Windows() const
+{
+    SEnumState state = {m_nProcessId, {}};
+    ::EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&state));
+    return state.arrWindows;
+}
+
+HWND CFaultpostRun::WaitForDialog(DWORD nTimeout)
+{
+    HWND hDialog = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND hWnd : Windows())
+                if (ClassOf(hWnd) == L"#32770" && ::GetDlgItem(hWnd, 1002))
+                    hDialog = hWnd;
+            return hDialog != nullptr || !Running();
+        },
+        nTimeout);
+    return hDialog;
+}
+
+SMessageBox CFaultpostRun::WaitForMessageBox(DWORD nTimeout)
+{
+    SMessageBox box;
+    WaitUntil(
+        [&] {
+            for (HWND hWnd : Windows())
+                if (ClassOf(hWnd) == L"#32770" && !::GetDlgItem(hWnd, 1002))
+                    box.hWnd = hWnd;
+            return box.hWnd != nullptr || !Running();
+        },
+        nTimeout);
+    if (!box.hWnd)
+        return box;
+    box.strCaption = WindowText(box.hWnd);
+    box.strText = ControlText(box.hWnd, 0xFFFF);
+    return box;
+}
+
+bool CFaultpostRun::WaitForExit(DWORD nTimeout)
+{
+    return ::WaitForSingleObject(m_hProcess, nTimeout) == WAIT_OBJECT_0;
+}
+
+bool CFaultpostRun::Running() const
+{
+    return m_hProcess && ::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool CFaultpostRun::HookCommands()
+{
+    m_hHookModule = ::LoadLibraryW((BinFolder() + L"fp_test_hook.dll").c_str());
+    auto pfnHook = reinterpret_cast<HOOKPROC>(
+        reinterpret_cast<void*>(::GetProcAddress(m_hHookModule, "RecordCommands")));
+    if (!pfnHook)
+        return false;
+    m_hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, pfnHook, m_hHookModule, m_nThreadId);
+    return m_hHook != nullptr;
+}
+
+void PressKey(WORD nKey)
+{
+    INPUT inputs[] = {KeyInput(nKey, false), KeyInput(nKey, true)};
+    ::SendInput(2, inputs, sizeof(INPUT));
+}
+
+void PressKeyWith(WORD nModifier, WORD nKey)
+{
+    INPUT inputs[] = {KeyInput(nModifier, false), KeyInput(nKey, false), KeyInput(nKey, true),
+                      KeyInput(nModifier, true)};
+    ::SendInput(4, inputs, sizeof(INPUT));
+}
+
+void TypeText(const std::wstring& strText)
+{
+    for (wchar_t ch : strText)
+    {
+        INPUT inputs[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            inputs[i].type = INPUT_KEYBOARD;
+            inputs[i].ki.wScan = ch;
+            inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+        }
+        ::SendInput(2, inputs, sizeof(INPUT));
+    }
+}
+
+bool MakeForeground(HWND hWnd)
+{
+    return WaitUntil(
+        [&] {
+            if (::GetForegroundWindow() == hWnd)
+                return true;
+            ::SetForegroundWindow(hWnd);
+            return false;
+        },
+        10000);
+}
+
+HWND FocusOf(DWORD nThreadId)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return ::GetGUIThreadInfo(nThreadId, &info) ? info.hwndFocus : nullptr;
+}
+
+bool WaitForFocus(DWORD nThreadId, HWND hWnd, DWORD nTimeout)
+{
+    return WaitUntil([&] { return FocusOf(nThreadId) == hWnd; }, nTimeout);
+}
+
+bool InputBarrier(HWND hEdit, wchar_t chMarker)
+{
+    const HWND hDialog = ::GetParent(hEdit);
+    const size_t nBefore = ControlText(hDialog, ::GetDlgCtrlID(hEdit)).size();
+    TypeText(std::wstring(1, chMarker));
+    return WaitUntil(
+        [&] {
+            std::wstring strText = ControlText(hDialog, ::GetDlgCtrlID(hEdit));
+            return strText.size() > nBefore && strText.back() == chMarker;
+        },
+        15000);
+}
+
+std::wstring WindowText(HWND hWnd)
+{
+    DWORD_PTR nLength = 0;
+    if (!::SendMessageTimeoutW(hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength))
+        return L"<no answer>";
+    std::vector<wchar_t> buffer(nLength + 2);
+    DWORD_PTR nCopied = 0;
+    ::SendMessageTimeoutW(hWnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                          10000, &nCopied);
+    return std::wstring(buffer.data(), nCopied);
+}
+
+std::wstring ControlText(HWND hDialog, int nId)
+{
+    HWND hControl = ::GetDlgItem(hDialog, nId);
+    return hControl ? WindowText(hControl) : L"<no control>";
+}
+
+CScreenPixels::CScreenPixels(const RECT& rc)
+{
+    m_nWidth = rc.right - rc.left;
+    m_nHeight = rc.bottom - rc.top;
+    if (m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = m_nWidth;
+    info.bmiHeader.biHeight = -m_nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HDC hdcScreen = ::GetDC(nullptr);
+    HDC hdcMemory = ::CreateCompatibleDC(hdcScreen);
+    HBITMAP hBitmap = ::CreateDIBSection(hdcScreen, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = ::SelectObject(hdcMemory, hBitmap);
+    ::BitBlt(hdcMemory, 0, 0, m_nWidth, m_nHeight, hdcScreen, rc.left, rc.top, SRCCOPY);
+    ::GdiFlush();
+    const DWORD* pPixels = static_cast<const DWORD*>(pBits);
+    m_arrPixels.assign(pPixels, pPixels + static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight));
+    ::SelectObject(hdcMemory, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hdcMemory);
+    ::ReleaseDC(nullptr, hdcScreen);
+}
+
+COLORREF CScreenPixels::At(int x, int y) const
+{
+    DWORD n = m_arrPixels[static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)];
+    return RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF);
+}
+
+int CScreenPixels::Count(COLORREF cr) const
+{
+    int nCount = 0;
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+            nCount += At(x, y) == cr;
+    return nCount;
+}

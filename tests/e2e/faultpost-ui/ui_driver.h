@@ -1,0 +1,137 @@
+#pragma once
+// Drives Faultpost.exe from outside: a private folder per test with a copy of
+// the program and its companions, the program started with a chosen command
+// line and environment, its windows found and read, keys sent as real input,
+// and the files that the test stand-ins record read back.
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// UTF-8 for messages.
+std::string Narrow(const std::wstring& strText);
+
+// The folder of this test program (the build's bin folder), ending in a backslash.
+std::wstring BinFolder();
+
+std::string ReadFileBytes(const std::wstring& strPath);
+bool FileExists(const std::wstring& strPath);
+std::vector<std::wstring> FilesIn(const std::wstring& strFolder, const std::wstring& strPattern);
+
+// One test's folders: root\app\ (the program), root\temp\ (its TEMP),
+// root\records\ (what the stand-ins write).
+class CWorkspace
+{
+public:
+    // strAppFolder: the name of the program folder below the root.
+    explicit CWorkspace(const std::wstring& strAppFolder = L"app");
+
+    void AddProgram() const;                                         // Faultpost.exe and ZIPu.dll
+    void AddBuilt(const wchar_t* pszBuilt, const std::wstring& strName) const; // a file of bin as app\name
+    void Write(const std::wstring& strPath, const std::string& strContent) const;
+
+    std::wstring m_strRoot, m_strApp, m_strTemp, m_strRecords;
+    std::wstring MapiRecord() const { return m_strRecords + L"mapi.txt"; }
+    std::wstring HostRecord() const { return m_strRecords + L"host.txt"; }
+    std::wstring HookRecord() const { return m_strRecords + L"hook.txt"; }
+};
+
+// One field recorded by the test MAPI library, in the order given.
+using CRecord = std::vector<std::pair<std::string, std::string>>;
+CRecord ReadMapiRecord(const std::wstring& strPath);
+// The value of the first field of that name, or "<missing>".
+std::string Field(const CRecord& record, const std::string& strName);
+std::vector<std::string> ReadLines(const std::wstring& strPath);
+
+struct SMessageBox
+{
+    HWND hWnd = nullptr;
+    std::wstring strCaption;
+    std::wstring strText;
+};
+
+class CFaultpostRun
+{
+public:
+    CFaultpostRun() = default;
+    ~CFaultpostRun();
+    CFaultpostRun(const CFaultpostRun&) = delete;
+    CFaultpostRun& operator=(const CFaultpostRun&) = delete;
+
+    // Starts app\Faultpost.exe. strArguments follow the program path (quoted)
+    // on the command line; strCommandLine, when given, is the whole command
+    // line instead. The program sees the workspace's TEMP and record files;
+    // bNativeMapi makes the platform take MAPI32.DLL from the files found
+    // (the test library) instead of its own.
+    bool Start(const CWorkspace& workspace, const std::wstring& strArguments, bool bNativeMapi = false,
+               const std::map<std::wstring, std::wstring>& extraEnvironment = {},
+               const std::wstring& strCommandLine = L"", const std::wstring& strCurrentFolder = L"");
+
+    // The report dialog once it shows, or null after the timeout.
+    HWND WaitForDialog(DWORD nTimeout = 60000);
+    // A message box of the program once it shows, read; hWnd null after the timeout.
+    SMessageBox WaitForMessageBox(DWORD nTimeout = 30000);
+    // Every visible top-level window of the program.
+    std::vector<HWND> Windows() const;
+    bool WaitForExit(DWORD nTimeout = 60000);
+    bool Running() const;
+    DWORD ThreadId() const { return m_nThreadId; }
+    DWORD ProcessId() const { return m_nProcessId; }
+    HANDLE Process() const { return m_hProcess; }
+
+    // Installs the command-recording hook into the program's thread.
+    bool HookCommands();
+
+private:
+    HANDLE m_hProcess = nullptr;
+    DWORD m_nProcessId = 0;
+    DWORD m_nThreadId = 0;
+    HHOOK m_hHook = nullptr;
+    HMODULE m_hHookModule = nullptr;
+};
+
+// Real key input to the active window.
+void PressKey(WORD nKey);
+void PressKeyWith(WORD nModifier, WORD nKey);
+void TypeText(const std::wstring& strText);
+// Brings the dialog to the front so that input reaches it.
+bool MakeForeground(HWND hWnd);
+// The window with the keyboard focus in the thread.
+HWND FocusOf(DWORD nThreadId);
+bool WaitForFocus(DWORD nThreadId, HWND hWnd, DWORD nTimeout = 10000);
+// Types a marker into the focused edit control and waits until it shows:
+// every earlier input, and whatever it posted, has been handled by then.
+bool InputBarrier(HWND hEdit, wchar_t chMarker = L'~');
+
+std::wstring WindowText(HWND hWnd);
+std::wstring ControlText(HWND hDialog, int nId);
+
+// Pixels of a screen rectangle, as RGB values.
+class CScreenPixels
+{
+public:
+    explicit CScreenPixels(const RECT& rc);
+    int Count(COLORREF cr) const;
+    COLORREF At(int x, int y) const;
+
+private:
+    int m_nWidth = 0, m_nHeight = 0;
+    std::vector<DWORD> m_arrPixels;
+};
+
+// Waits until the predicate holds, polling; false after the timeout.
+template <class Predicate>
+bool WaitUntil(Predicate predicate, DWORD nTimeout)
+{
+    DWORD nStart = ::GetTickCount();
+    for (;;)
+    {
+        if (predicate())
+            return true;
+        if (::GetTickCount() - nStart >= nTimeout)
+            return false;
+        ::Sleep(50);
+    }
+}

@@ -1,0 +1,38 @@
+// Shared helpers of the zip tests: payloads, temporary folders, thread counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Deterministic payloads: noise that does not compress, and log-like text that does.
+std::vector<uint8_t> RandomBytes(size_t nSize, uint32_t nSeed);
+std::vector<uint8_t> TextBytes(size_t nSize, uint32_t nSeed);
+
+// Threads of this process right now, as the system lists them.
+int CountProcessThreads();
+
+// A fresh folder below the temporary folder, removed with its content at the end.
+class CTempFolder {
+  public:
+    explicit CTempFolder(const std::wstring& strTag);
+    ~CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    const std::wstring& Path() const { return m_strPath; }
+    std::wstring operator/(const std::wstring& strName) const { return m_strPath + L"\\" + strName; }
+
+  private:
+    std::wstring m_strPath;
+};
+
+bool WriteBytes(const std::wstring& strPath, const std::vector<uint8_t>& arrBytes);
+bool WriteText(const std::wstring& strPath, const std::string& strText);
+bool MakeFolder(const std::wstring& strPath);
+bool PathExists(const std::wstring& strPath);
+// Names in a folder (files and subfolders), sorted, without "." and "..".
+std::vector<std::wstring> ListFolder(const std::wstring& strPath);
+void RemoveTree(const std::wstring& strPath);
+
+std::string ToUtf8(const std::wstring& str);
