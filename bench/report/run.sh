@@ -4,9 +4,13 @@
 #     few hundred subkeys): report-core --export against Wine's `reg export`;
 #  2. BuildReport on a crash-report payload (a ~300 MB minidump-like binary, a
 #     2 MB log, a 5 MB registry export) against zip -9 and 7z -tzip -mx=9.
+# The payload is the ZIPu benchmark's (bench/zipu/make_payload.py) when
+# present. REPORT_BENCH_VALUES, _SUBKEYS, _DUMP_MB, _RUNS, _BUILD_RUNS change
+# the sizes and the number of runs.
 # Usage: bench/report/run.sh BUILD_DIR   (run-all.sh sets up the Wine environment)
 set -euo pipefail
 
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 bin=$build/bin
 work=$build/bench-report
@@ -62,23 +66,34 @@ printf '  %-28s %10s\n' "ratio (ours / reg)" "$(awk -v a="$ours_ns" -v b="$their
 printf '  %-28s %10s\n' "ours inside the process" "$ours_inner"
 
 # --- 2. BuildReport -----------------------------------------------------------
-payload=$work/payload
-mkdir -p "$payload"
-dump=$payload/Crash.dmp log=$payload/CrashLog.txt reg=$payload/Registry.txt
-want=$((dump_mb * 1024 * 1024))
-if [ ! -f "$dump" ] || [ "$(stat -c %s "$dump")" != "$want" ]; then
-  # Minidump-like: real machine code and data, concatenated.
-  find /usr/lib -type f \( -name '*.so*' -o -name '*.dll' -o -name '*.a' \) -size +100k 2>/dev/null | LC_ALL=C sort \
-    | while read -r f; do cat "$f"; done | head -c "$want" >"$dump" || true
+# The payload of the ZIPu benchmark when its generator is there, so both
+# benchmarks pack the same files; else real binaries stand in for the dump.
+zipu_payload=$build/bench/zipu/payload
+if [ ! -f "$zipu_payload/.complete" ] && [ -f "$here/../zipu/make_payload.py" ]; then
+  rm -rf "$zipu_payload"
+  python3 "$here/../zipu/make_payload.py" "$zipu_payload" && touch "$zipu_payload/.complete"
 fi
-if [ ! -f "$log" ]; then
-  awk 'BEGIN { srand(7); for (i = 0; i < 30000; i++)
-    printf "2024-05-%02d %02d:%02d:%02d.%03d [%d] %s layer %d: %d outlines merged in %d ms\r\n",
-      1 + i % 28, i % 24, i % 60, (i * 7) % 60, i % 1000, 1 + i % 8,
-      (i % 13 ? "INFO " : "WARN "), i % 97, int(rand() * 5000), int(rand() * 900) }' \
-    | head -c $((2 * 1024 * 1024)) >"$log" || true
+if [ -f "$zipu_payload/.complete" ]; then
+  dump=$zipu_payload/core.img log=$zipu_payload/crash.log reg=$zipu_payload/registry.txt
+else
+  payload=$work/payload
+  mkdir -p "$payload"
+  dump=$payload/Crash.dmp log=$payload/CrashLog.txt reg=$payload/Registry.txt
+  want=$((dump_mb * 1024 * 1024))
+  if [ ! -f "$dump" ] || [ "$(stat -c %s "$dump")" != "$want" ]; then
+    # Minidump-like: real machine code and data, concatenated.
+    find /usr/lib -type f \( -name '*.so*' -o -name '*.dll' -o -name '*.a' \) -size +100k 2>/dev/null | LC_ALL=C sort \
+      | while read -r f; do cat "$f"; done | head -c "$want" >"$dump" || true
+  fi
+  if [ ! -f "$log" ]; then
+    awk 'BEGIN { srand(7); for (i = 0; i < 30000; i++)
+      printf "2024-05-%02d %02d:%02d:%02d.%03d [%d] %s layer %d: %d outlines merged in %d ms\r\n",
+        1 + i % 28, i % 24, i % 60, (i * 7) % 60, i % 1000, 1 + i % 8,
+        (i % 13 ? "INFO " : "WARN "), i % 97, int(rand() * 5000), int(rand() * 900) }' \
+      | head -c $((2 * 1024 * 1024)) >"$log" || true
+  fi
+  head -c $((5 * 1024 * 1024)) "$ours" >"$reg"
 fi
-head -c $((5 * 1024 * 1024)) "$ours" >"$reg"
 
 module=$work/module temp=$work/temp
 rm -rf "$module" "$temp" && mkdir -p "$module" "$temp"

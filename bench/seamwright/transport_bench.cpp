@@ -106,12 +106,14 @@ int main(int argc, char** argv) {
 
     const std::vector<int32_t> arrWords = MakeTransportWords(nMiB << 20, nVertices, EMergeOp::Union);
     const std::vector<uint8_t> arrBytes = WordsToBytes(arrWords.data(), arrWords.size());
-    const uint64_t nBlocks = (arrWords.size() - 1) / (1 + 1 + 2 + 3 * static_cast<uint64_t>(nVertices - 1));
+    // Size word, set word, first vertex, then x y arc for each later one.
+    const int nBlockWords = 1 + 1 + 2 + 3 * (nVertices - 1);
+    const uint64_t nBlocks = (arrWords.size() - 1) / static_cast<uint64_t>(nBlockWords);
     char szSize[32];
     std::snprintf(szSize, sizeof szSize, "%llu", static_cast<unsigned long long>(arrBytes.size()));
     std::printf("input: %llu bytes = %llu blocks of %d vertices (%d words each), closed by -2\n",
                 static_cast<unsigned long long>(arrBytes.size()), static_cast<unsigned long long>(nBlocks),
-                nVertices, 2 + 3 * nVertices);
+                nVertices, nBlockWords);
 
     char szSelf[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, szSelf, MAX_PATH);

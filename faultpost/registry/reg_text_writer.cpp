@@ -32,6 +32,12 @@ bool WriteByteList(IOutputSink& file, const uint8_t* pData, size_t nCount) {
     return WriteText(file, strOut);
 }
 
+void AppendEscaped(std::u16string& strOut, char16_t ch) {
+    if (ch == u'\\' || ch == u'"')
+        strOut += u'\\';
+    strOut += ch;
+}
+
 // String data as 16-bit units without the terminating zero, backslashes and
 // double quotes escaped. Fewer than two bytes give an empty string.
 bool WriteStringData(IOutputSink& file, const uint8_t* pData, size_t nCount) {
@@ -40,12 +46,8 @@ bool WriteStringData(IOutputSink& file, const uint8_t* pData, size_t nCount) {
         --nUnits;
     std::u16string strRun;
     strRun.reserve(nUnits + 8);
-    for (size_t i = 0; i < nUnits; ++i) {
-        const char16_t ch = static_cast<char16_t>(pData[2 * i] | (pData[2 * i + 1] << 8));
-        if (ch == u'\\' || ch == u'"')
-            strRun += u'\\';
-        strRun += ch;
-    }
+    for (size_t i = 0; i < nUnits; ++i)
+        AppendEscaped(strRun, static_cast<char16_t>(pData[2 * i] | (pData[2 * i + 1] << 8)));
     strRun += u'"';
     return WriteText(file, strRun);
 }
@@ -76,7 +78,12 @@ bool WriteValue(IOutputSink& file, const std::u16string& strName, uint32_t nType
                 size_t nCount) {
     if (!pData)
         nCount = 0;
-    if (!WriteLiteral(file, u"\"") || !WriteText(file, strName))
+    // Names are escaped like string data: a quote or backslash in a name
+    // would otherwise end it early or read as an escape on import.
+    std::u16string strQuoted = u"\"";
+    for (char16_t ch : strName)
+        AppendEscaped(strQuoted, ch);
+    if (!WriteText(file, strQuoted))
         return false;
 
     bool bOk = false;

@@ -270,10 +270,39 @@ void CFaultpostDlg::OnHostProperties()
     const std::wstring strHostPath = HostPath();
     SHELLEXECUTEINFOW executeInfo = {};
     executeInfo.cbSize = sizeof(executeInfo);
-    executeInfo.fMask = SEE_MASK_INVOKEIDLIST;
+    executeInfo.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
     executeInfo.hwnd = nullptr;
     executeInfo.lpVerb = L"properties";
     executeInfo.lpFile = strHostPath.c_str();
     executeInfo.nShow = SW_SHOWNORMAL;
-    ::ShellExecuteExW(&executeInfo);
+    if (!::ShellExecuteExW(&executeInfo))
+        ShowHostSummary(strHostPath);
+}
+
+void CFaultpostDlg::ShowHostSummary(const std::wstring& strHostPath)
+{
+    // Where the shell has no property sheet for files, a summary of the host's
+    // executable stands in for it.
+    std::wstring strSize, strDescription, strProduct;
+    wchar_t szVersion[64] = {};
+    {
+        CFileVersionInfo versionInfo(strHostPath.c_str());
+        wchar_t szText[MAX_PATH] = {};
+        versionInfo.GetFileDescription(szText, MAX_PATH);
+        strDescription = szText;
+        versionInfo.GetProductName(szText, MAX_PATH);
+        strProduct = szText;
+        WORD wMajor = 0, wMinor = 0, wBuild = 0, wRevision = 0;
+        versionInfo.GetFileVersion(wMajor, wMinor, wBuild, wRevision);
+        versionInfo.Unload();
+        std::swprintf(szVersion, 64, L"%d.%d.%d.%d", wMajor, wMinor, wBuild, wRevision);
+    }
+    GetFileSizeText(strHostPath, strSize);
+    const size_t nSlash = strHostPath.rfind(L'\\');
+    const std::wstring strName = nSlash == std::wstring::npos ? strHostPath : strHostPath.substr(nSlash + 1);
+    const std::wstring strFolder = nSlash == std::wstring::npos ? std::wstring() : strHostPath.substr(0, nSlash);
+    const std::wstring strText = FormatInserts(LoadStringResource(IDS_HOST_SUMMARY),
+                                               {strName, strFolder, strSize, strDescription, strProduct, szVersion});
+    const std::wstring strCaption = FormatInserts(LoadStringResource(IDS_HOST_SUMMARY_CAPTION), {strName});
+    ::MessageBoxW(m_hWnd, strText.c_str(), strCaption.c_str(), MB_OK | MB_ICONINFORMATION);
 }

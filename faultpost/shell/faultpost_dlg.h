@@ -56,6 +56,7 @@ private:
     std::wstring HostPath() const { return m_strModuleDir + HostExe(); }
     static const std::wstring& HostExe();
     void SetNameTextsAndIcon();
+    void ShowHostSummary(const std::wstring& strHostPath);
     // Formats the control's own text with the title as %1.
     void FillTitleInsert(int nId, const std::wstring& strTitle);
 

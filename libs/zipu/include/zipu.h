@@ -40,7 +40,8 @@ ZIPU_API int PZ_SetRecurseSubDirectories(int bRecurse);
 // Subfolders that match a file specification get entries of their own
 // ("name/", so "*" keeps empty folders); needs recursion and stored paths.
 ZIPU_API int PZ_SetIncludeDirectoryEntries(int bInclude);
-// Entries are named by their path relative to the source folder, else by file name only.
+// Entries are named by their path relative to the source folder, else by file
+// name only (names from different subfolders may then repeat).
 ZIPU_API int PZ_SetStorePaths(int bStore);
 
 // Adds one file specification ("*", "*.txt", "a?c.log", or "sub/*.log" to match
@@ -58,8 +59,8 @@ ZIPU_API int PZ_SetThreadCount(int nThreads);
 // default (1 MiB). Clamped to 1 KiB .. 1 GiB. For tests and benchmarks.
 ZIPU_API int PZ_SetChunkSize(int nBytes);
 
-// Writes the archive. Returns PZ_OK, or one of the PZ_ERR_ codes; on failure no
-// archive is left at the path.
+// Writes the archive. Returns PZ_OK, or one of the PZ_ERR_ codes. A failure
+// leaves nothing of its own behind: an archive it had begun is deleted.
 ZIPU_API int PZ_Add(void);
 
 #ifdef __cplusplus

@@ -49,7 +49,7 @@ void CChunkPool::Stop() {
     m_cvWork.notify_all();
     for (std::thread& thread : m_arrThreads)
         if (thread.joinable())
-            thread.detach();
+            thread.join();
     m_arrThreads.clear();
 }
 

@@ -32,7 +32,7 @@ class CRemoveUnlessKept {
         if (m_bKeep)
             return;
         m_sink.Close();
-        (void)m_strPath;
+        ::DeleteFileW(m_strPath.c_str());
     }
     CRemoveUnlessKept(const CRemoveUnlessKept&) = delete;
     CRemoveUnlessKept& operator=(const CRemoveUnlessKept&) = delete;

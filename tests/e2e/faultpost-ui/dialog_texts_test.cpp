@@ -5,6 +5,7 @@
 #include "ui_driver.h"
 
 #include <gtest/gtest.h>
+#include <shlwapi.h>
 
 namespace
 {
@@ -149,7 +150,7 @@ TEST(StartUp, TheArchiveExistsAsSoonAsTheDialogShows)
     EndWithDontSend(run, hDialog);
 }
 
-TEST(StartUp, ClickingTheIconOpensTheHostsPropertySheetAndTheDialogStays)
+TEST(StartUp, ClickingTheIconShowsTheHostsPropertiesAndTheDialogStays)
 {
     CWorkspace workspace;
     workspace.AddProgram();
@@ -161,18 +162,20 @@ TEST(StartUp, ClickingTheIconOpensTheHostsPropertySheetAndTheDialogStays)
     HWND hIcon = ::GetDlgItem(hDialog, 1005);
     ::PostMessageW(hIcon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     ::PostMessageW(hIcon, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    HWND hSheet = nullptr;
-    WaitUntil(
-        [&] {
-            for (HWND hWnd : run.Windows())
-                if (hWnd != hDialog && WindowText(hWnd).find(L"Editor.exe") != std::wstring::npos)
-                    hSheet = hWnd;
-            return hSheet != nullptr;
-        },
-        30000);
-    ASSERT_NE(hSheet, nullptr) << "no property sheet naming the host";
-    ::PostMessageW(hSheet, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(hSheet); }, 30000));
+    // The shell's property sheet where it has one for files; Wine has none, and
+    // the program's own summary of the executable stands in.
+    SMessageBox view = run.WaitForMessageBox();
+    ASSERT_NE(view.hWnd, nullptr) << "no property view";
+    EXPECT_EQ(view.strCaption, L"Editor.exe Properties");
+    const std::wstring strFolder = workspace.m_strApp.substr(0, workspace.m_strApp.size() - 1);
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ::GetFileAttributesExW((workspace.m_strApp + L"Editor.exe").c_str(), GetFileExInfoStandard, &data);
+    wchar_t szSize[64] = {};
+    ::StrFormatKBSizeW(data.nFileSizeLow, szSize, 64);
+    EXPECT_EQ(view.strText, L"Editor.exe\n\nFolder: " + strFolder + L"\nSize: " + szSize +
+                                L"\nDescription: Board Editor\nProduct: Board Suite\nFile version: 2.0.1.7");
+    ::PostMessageW(view.hWnd, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(view.hWnd); }, 30000));
     EXPECT_TRUE(run.Running());
     EXPECT_TRUE(::IsWindowVisible(hDialog));
     EndWithDontSend(run, hDialog);

@@ -1,0 +1,110 @@
+// Don't Send: the gathered files go, everything else stays, and the host is
+// not restarted even with the box ticked.
+
+#include "ui_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A key of the test's own under HKCU\Software\FaultpostUiTests, gone afterwards.
+class CTestKey
+{
+public:
+    CTestKey()
+    {
+        const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
+        m_strPath = L"Software\\FaultpostUiTests\\" + std::wstring(pInfo->name(), pInfo->name() + strlen(pInfo->name()));
+        HKEY hKey = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_strPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
+                              nullptr) == ERROR_SUCCESS)
+        {
+            const wchar_t szValue[] = L"recorded";
+            ::RegSetValueExW(hKey, L"State", 0, REG_SZ, reinterpret_cast<const BYTE*>(szValue), sizeof(szValue));
+            ::RegCloseKey(hKey);
+        }
+    }
+    ~CTestKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_strPath.c_str()); }
+    std::string IniPath() const { return "HKEY_CURRENT_USER\\" + Narrow(m_strPath); }
+
+private:
+    std::wstring m_strPath;
+};
+
+struct SLeftovers
+{
+    bool bRegistryExport, bCrashLog, bCrashDump, bConfigured, bNotes, bOther, bIni, bArchive;
+};
+
+SLeftovers RunDontSend(const CWorkspace& workspace, bool bConfigureFile, bool bTickRestart, size_t& nHostStarts)
+{
+    CTestKey key;
+    std::string strIni = "[RegistryToAdd]\r\nRegistry001=" + key.IniPath() + "\r\n";
+    if (bConfigureFile)
+        strIni += "[FilesToAdd]\r\nFile001=" + Narrow(workspace.m_strRoot) + "gathered.log\r\n";
+    workspace.Write(workspace.m_strApp + L"Faultpost.ini", strIni);
+    workspace.Write(workspace.m_strRoot + L"gathered.log", "configured file\r\n");
+    workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+    workspace.Write(workspace.m_strApp + L"Crash.dmp", std::string(3000, 'd'));
+    workspace.Write(workspace.m_strApp + L"Notes.txt", "not gathered\r\n");
+    workspace.Write(workspace.m_strTemp + L"Other.txt", "not gathered either\r\n");
+
+    CFaultpostRun run;
+    EXPECT_TRUE(run.Start(workspace, L"Editor.exe"));
+    HWND hDialog = run.WaitForDialog();
+    EXPECT_NE(hDialog, nullptr);
+    if (!hDialog)
+        return {};
+    EXPECT_TRUE(FileExists(workspace.m_strTemp + L"Registry001.txt"));
+    if (bTickRestart)
+        ::SendMessageW(::GetDlgItem(hDialog, 1003), BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    EXPECT_TRUE(run.WaitForExit());
+    // A restart would have been issued before the program ended; give the host time to record.
+    WaitUntil([&] { return !ReadLines(workspace.HostRecord()).empty(); }, 3000);
+    nHostStarts = ReadLines(workspace.HostRecord()).size();
+    return {FileExists(workspace.m_strTemp + L"Registry001.txt"), FileExists(workspace.m_strApp + L"CrashLog.txt"),
+            FileExists(workspace.m_strApp + L"Crash.dmp"),        FileExists(workspace.m_strRoot + L"gathered.log"),
+            FileExists(workspace.m_strApp + L"Notes.txt"),        FileExists(workspace.m_strTemp + L"Other.txt"),
+            FileExists(workspace.m_strApp + L"Faultpost.ini"),
+            FileExists(workspace.m_strTemp + L"Editor v2.0.1.7.zip")};
+}
+} // namespace
+
+TEST(DontSend, DeletesTheDefaultFilesAndExportsAndKeepsTheRest)
+{
+    for (bool bTick : {false, true})
+    {
+        SCOPED_TRACE(bTick ? "restart ticked" : "restart not ticked");
+        CWorkspace workspace;
+        workspace.AddProgram();
+        workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
+        size_t nHostStarts = 99;
+        SLeftovers left = RunDontSend(workspace, false, bTick, nHostStarts);
+        EXPECT_FALSE(left.bRegistryExport);
+        EXPECT_FALSE(left.bCrashLog);
+        EXPECT_FALSE(left.bCrashDump);
+        EXPECT_TRUE(left.bConfigured); // not configured in this run
+        EXPECT_TRUE(left.bNotes);
+        EXPECT_TRUE(left.bOther);
+        EXPECT_TRUE(left.bIni);
+        EXPECT_TRUE(left.bArchive);
+        EXPECT_EQ(nHostStarts, 0u);
+    }
+}
+
+TEST(DontSend, DeletesAConfiguredFileWhileTheUnusedDefaultsStay)
+{
+    CWorkspace workspace;
+    workspace.AddProgram();
+    workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
+    size_t nHostStarts = 99;
+    SLeftovers left = RunDontSend(workspace, true, true, nHostStarts);
+    EXPECT_FALSE(left.bConfigured);
+    EXPECT_FALSE(left.bRegistryExport);
+    // A configured file was found, so the defaults were never gathered.
+    EXPECT_TRUE(left.bCrashLog);
+    EXPECT_TRUE(left.bCrashDump);
+    EXPECT_TRUE(left.bArchive);
+    EXPECT_EQ(nHostStarts, 0u);
+}

@@ -1,0 +1,408 @@
+// Send Report through Simple MAPI: with a recording stand-in of the mail
+// library beside the program, every field handed over, the results that count
+// as done, the messages for a failed send, a missing library or entry point,
+// and nothing to send; the restart choice after every send; and once through
+// Wine's own mail library to the desktop's mail client.
+
+#include "ui_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const std::wstring kAddress = L"crash-reports@holmvik.example";
+
+struct SSendSetup
+{
+    const wchar_t* pszMapi = L"fp_test_mapi.dll"; // placed as MAPI32.DLL; null for none
+    bool bNativeMapi = true;                       // the platform must take the library found
+    const wchar_t* pszHost = L"fp_host_full.exe";
+    std::wstring strHostName = L"Editor.exe";
+    unsigned nResult = 0;
+    std::wstring strDescription = L"Line one\r\nLine two";
+    bool bTickRestart = false;
+    bool bMissingTemp = false; // nothing can be packed
+    bool bGatheredFiles = true;
+    std::wstring strCurrentFolder;
+};
+
+struct SSendOutcome
+{
+    HWND hDialog = nullptr;
+    std::vector<SMessageBox> arrBoxes;
+    CRecord record;
+    bool bExited = false;
+    size_t nHostStarts = 0;
+    std::wstring strArchive;
+};
+
+// Runs one send and answers every message box with OK until the program ends.
+SSendOutcome RunSend(const CWorkspace& workspace, const SSendSetup& setup)
+{
+    SSendOutcome outcome;
+    workspace.AddProgram();
+    if (setup.pszHost)
+        workspace.AddBuilt(setup.pszHost, setup.strHostName);
+    if (setup.pszMapi)
+        workspace.AddBuilt(setup.pszMapi, L"MAPI32.DLL");
+    if (setup.bGatheredFiles)
+    {
+        workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+        workspace.Write(workspace.m_strApp + L"Crash.dmp", std::string(4000, 'd'));
+    }
+    std::map<std::wstring, std::wstring> environment = {
+        {L"FAULTPOST_TEST_MAPI_RESULT", std::to_wstring(setup.nResult)}};
+    if (setup.bMissingTemp)
+    {
+        environment[L"TMP"] = workspace.m_strRoot + L"no-such-folder";
+        environment[L"TEMP"] = workspace.m_strRoot + L"no-such-folder";
+    }
+
+    CFaultpostRun run;
+    EXPECT_TRUE(run.Start(workspace, setup.strHostName, setup.bNativeMapi, environment, L"", setup.strCurrentFolder));
+    outcome.hDialog = run.WaitForDialog();
+    EXPECT_NE(outcome.hDialog, nullptr);
+    if (!outcome.hDialog)
+        return outcome;
+    ::SendMessageW(::GetDlgItem(outcome.hDialog, 1002), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(setup.strDescription.c_str()));
+    if (setup.bTickRestart)
+        ::SendMessageW(::GetDlgItem(outcome.hDialog, 1003), BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageW(outcome.hDialog, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(outcome.hDialog, 1000)));
+
+    while (run.Running())
+    {
+        SMessageBox box = run.WaitForMessageBox(5000);
+        if (!box.hWnd)
+            continue;
+        outcome.arrBoxes.push_back(box);
+        ::PostMessageW(box.hWnd, WM_COMMAND, IDOK, 0);
+        WaitUntil([&] { return !::IsWindow(box.hWnd); }, 30000);
+        // Nothing to send leaves the dialog open: end it the other way.
+        if (outcome.arrBoxes.size() == 1 && box.strText.find(L"Please select") == 0)
+        {
+            EXPECT_TRUE(run.Running());
+            EXPECT_TRUE(::IsWindowVisible(outcome.hDialog));
+            ::PostMessageW(outcome.hDialog, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+        }
+        if (outcome.arrBoxes.size() > 5)
+            break;
+    }
+    outcome.bExited = run.WaitForExit();
+    outcome.record = ReadMapiRecord(workspace.MapiRecord());
+    if (setup.bTickRestart)
+        WaitUntil([&] { return !ReadLines(workspace.HostRecord()).empty(); }, 30000);
+    else
+        WaitUntil([&] { return !ReadLines(workspace.HostRecord()).empty(); }, 3000);
+    outcome.nHostStarts = ReadLines(workspace.HostRecord()).size();
+    outcome.strArchive = workspace.m_strTemp + setup.strHostName.substr(0, setup.strHostName.rfind(L'.')) +
+                         L" v2.0.1.7.zip";
+    return outcome;
+}
+
+std::string Hex(ULONG_PTR n)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof(sz), "0x%llx", static_cast<unsigned long long>(n));
+    return sz;
+}
+
+std::wstring NotSentText(const std::wstring& strArchive)
+{
+    return L"The error report was not sent. Please send the file\n'" + strArchive + L"'\nto " + kAddress + L".";
+}
+
+void ExpectBoxes(const SSendOutcome& outcome, const std::vector<std::pair<std::wstring, std::wstring>>& expected)
+{
+    ASSERT_EQ(outcome.arrBoxes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(outcome.arrBoxes[i].strCaption, expected[i].first) << "box " << i;
+        EXPECT_EQ(outcome.arrBoxes[i].strText, expected[i].second) << "box " << i;
+    }
+}
+} // namespace
+
+TEST(SendReport, HandsEveryFieldToSimpleMapi)
+{
+    CWorkspace workspace;
+    SSendSetup setup;
+    SSendOutcome outcome = RunSend(workspace, setup);
+    ASSERT_TRUE(outcome.bExited);
+    EXPECT_TRUE(outcome.arrBoxes.empty());
+    const CRecord& r = outcome.record;
+    const std::string strArchive = Narrow(outcome.strArchive);
+
+    struct
+    {
+        const char* pszField;
+        std::string strValue;
+    } expected[] = {
+        {"call", "MAPISendMail"},
+        {"session", "0x0"},
+        {"owner", Hex(reinterpret_cast<ULONG_PTR>(outcome.hDialog))},
+        {"flags", "0x20009"},
+        {"reserved", "0x0"},
+        // While the mail client has the user: owner disabled with the capture,
+        // no focus anywhere, no longer above every window.
+        {"owner.enabled", "0"},
+        {"owner.capture", "1"},
+        {"focus", "0x0"},
+        {"owner.topmost", "0"},
+        {"msg.reserved", "0x0"},
+        {"msg.subject", "Error report for Board Editor v2.0.1.7"},
+        {"msg.body", "Line one\\r\\nLine two"},
+        {"msg.type", "<null>"},
+        {"msg.date", "<null>"},
+        {"msg.conversation", "<null>"},
+        {"msg.flags", "0x0"},
+        {"msg.originator", "0x0"},
+        {"msg.recipcount", "0x1"},
+        {"msg.filecount", "0x1"},
+        {"recip.reserved", "0x0"},
+        {"recip.class", "0x1"},
+        {"recip.name", "Brenvar Crash Reports"},
+        {"recip.address", "SMTP:crash-reports@holmvik.example"},
+        {"recip.eidsize", "0x0"},
+        {"recip.eid", "0x0"},
+        {"file.reserved", "0x0"},
+        {"file.flags", "0x0"},
+        {"file.position", "0xffffffff"},
+        {"file.path", strArchive},
+        {"file.name", "Editor v2.0.1.7.zip"},
+        {"file.type", "0x0"},
+        {"file.exists", "1"},
+    };
+    for (const auto& field : expected)
+        EXPECT_EQ(Field(r, field.pszField), field.strValue) << field.pszField;
+    // The library was loaded for the send only; MAPILogon and MAPILogoff were never called.
+    size_t nCalls = 0;
+    for (const auto& field : r)
+        nCalls += field.first == "call";
+    EXPECT_EQ(nCalls, 1u);
+    // The archive stays for the user; the gathered files are gone.
+    EXPECT_TRUE(FileExists(outcome.strArchive));
+    EXPECT_FALSE(FileExists(workspace.m_strApp + L"CrashLog.txt"));
+    EXPECT_EQ(outcome.nHostStarts, 0u);
+}
+
+TEST(SendReport, ResultsThatCountAsDoneCloseSilentlyAndHonourTheRestartChoice)
+{
+    struct
+    {
+        unsigned nResult;
+        bool bTick;
+    } cases[] = {{0, true}, {1, false}, {1, true}, {3, true}, {3, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "result " << c.nResult << (c.bTick ? ", restart ticked" : ""));
+        CWorkspace workspace;
+        SSendSetup setup;
+        setup.nResult = c.nResult;
+        setup.bTickRestart = c.bTick;
+        SSendOutcome outcome = RunSend(workspace, setup);
+        EXPECT_TRUE(outcome.bExited);
+        EXPECT_TRUE(outcome.arrBoxes.empty());
+        EXPECT_EQ(Field(outcome.record, "result"), Hex(c.nResult));
+        EXPECT_EQ(outcome.nHostStarts, c.bTick ? 1u : 0u);
+    }
+}
+
+TEST(SendReport, AFailedSendNamesTheArchiveToSendByHand)
+{
+    CWorkspace workspace;
+    SSendSetup setup;
+    setup.nResult = 2;
+    setup.bTickRestart = true;
+    SSendOutcome outcome = RunSend(workspace, setup);
+    EXPECT_TRUE(outcome.bExited);
+    ExpectBoxes(outcome, {{L"Faultpost", NotSentText(outcome.strArchive)}});
+    EXPECT_TRUE(FileExists(outcome.strArchive));
+    EXPECT_EQ(outcome.nHostStarts, 1u);
+}
+
+TEST(SendReport, AnEmptyDescriptionIsANullBody)
+{
+    CWorkspace workspace;
+    SSendSetup setup;
+    setup.strDescription = L"";
+    SSendOutcome outcome = RunSend(workspace, setup);
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(Field(outcome.record, "msg.body"), "<null>");
+    EXPECT_EQ(Field(outcome.record, "msg.filecount"), "0x1");
+}
+
+TEST(SendReport, AnEmptyFileDescriptionLeavesTwoBlanksInTheSubject)
+{
+    CWorkspace workspace;
+    SSendSetup setup;
+    setup.pszHost = L"fp_host_product.exe";
+    setup.strHostName = L"Product.exe";
+    SSendOutcome outcome = RunSend(workspace, setup);
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(Field(outcome.record, "msg.subject"), "Error report for  v3.1.4.1");
+    EXPECT_EQ(Field(outcome.record, "file.name"), "Product v3.1.4.1.zip");
+}
+
+TEST(SendReport, AHostWithoutVersionInformationGivesVersionZero)
+{
+    CWorkspace workspace;
+    SSendSetup setup;
+    setup.pszHost = L"fp_host_plain.exe";
+    setup.strHostName = L"Plain.exe";
+    SSendOutcome outcome = RunSend(workspace, setup);
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(Field(outcome.record, "msg.subject"), "Error report for  v0.0.0.0");
+}
+
+TEST(SendReport, WithoutArchiveTheTextGoesAloneAndAFailureShowsTheShortMessage)
+{
+    CWorkspace workspace;
+    SSendSetup setup;
+    setup.bMissingTemp = true;
+    setup.nResult = 2;
+    setup.bTickRestart = true;
+    SSendOutcome outcome = RunSend(workspace, setup);
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(Field(outcome.record, "msg.filecount"), "0x0");
+    EXPECT_EQ(Field(outcome.record, "msg.files"), "<null>");
+    EXPECT_EQ(Field(outcome.record, "msg.body"), "Line one\\r\\nLine two");
+    ExpectBoxes(outcome, {{L"Faultpost", L"The error report was not sent."}});
+    EXPECT_EQ(outcome.nHostStarts, 1u);
+}
+
+TEST(SendReport, NothingToSendAsksForTextAndTheDialogStays)
+{
+    CWorkspace workspace;
+    SSendSetup setup;
+    setup.bMissingTemp = true;
+    setup.strDescription = L"";
+    setup.bTickRestart = true;
+    SSendOutcome outcome = RunSend(workspace, setup);
+    EXPECT_TRUE(outcome.bExited);
+    ExpectBoxes(outcome,
+                {{L"Faultpost", L"Please select a file to send, or enter\r\na message describing the problem."}});
+    // The mail library was never loaded; Don't Send ended the dialog without a restart.
+    EXPECT_FALSE(FileExists(workspace.MapiRecord()));
+    EXPECT_EQ(outcome.nHostStarts, 0u);
+}
+
+TEST(SendReport, AMissingEntryPointIsReportedThenTheArchive)
+{
+    for (const wchar_t* pszVariant : {L"fp_test_mapi_nosend.dll", L"fp_test_mapi_nologon.dll"})
+    {
+        SCOPED_TRACE(Narrow(pszVariant));
+        CWorkspace workspace;
+        SSendSetup setup;
+        setup.pszMapi = pszVariant;
+        setup.bTickRestart = true;
+        SSendOutcome outcome = RunSend(workspace, setup);
+        EXPECT_TRUE(outcome.bExited);
+        ExpectBoxes(outcome, {{L"Error", L"Invalid MAPI32.DLL, cannot find MAPISendMail."},
+                              {L"Faultpost", NotSentText(outcome.strArchive)}});
+        // Loaded, looked at, and let go without a call.
+        EXPECT_EQ(Field(outcome.record, "loaded"), "");
+        EXPECT_EQ(Field(outcome.record, "call"), "<missing>");
+        EXPECT_EQ(outcome.nHostStarts, 1u);
+    }
+}
+
+TEST(SendReport, AMissingLibraryIsReportedThenTheShortOrLongMessage)
+{
+    struct
+    {
+        bool bMissingTemp;
+        const char* pszCase;
+    } cases[] = {{false, "with archive"}, {true, "without archive"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CWorkspace workspace;
+        SSendSetup setup;
+        setup.pszMapi = nullptr;
+        setup.bMissingTemp = c.bMissingTemp;
+        setup.bTickRestart = true;
+        SSendOutcome outcome = RunSend(workspace, setup);
+        EXPECT_TRUE(outcome.bExited);
+        ExpectBoxes(outcome, {{L"Error", L"Failed to load library : MAPI32.DLL"},
+                              {L"Faultpost", c.bMissingTemp ? std::wstring(L"The error report was not sent.")
+                                                            : NotSentText(outcome.strArchive)}});
+        EXPECT_EQ(outcome.nHostStarts, 1u);
+    }
+}
+
+TEST(SendReport, ALibraryPlantedInTheCurrentFolderIsNeverLoaded)
+{
+    CWorkspace workspace;
+    const std::wstring strPlantFolder = workspace.m_strRoot + L"current\\";
+    ::CreateDirectoryW(strPlantFolder.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((BinFolder() + L"fp_test_mapi.dll").c_str(), (strPlantFolder + L"MAPI32.DLL").c_str(),
+                            FALSE));
+    SSendSetup setup;
+    setup.pszMapi = nullptr;
+    setup.strCurrentFolder = strPlantFolder;
+    SSendOutcome outcome = RunSend(workspace, setup);
+    EXPECT_TRUE(outcome.bExited);
+    ExpectBoxes(outcome, {{L"Error", L"Failed to load library : MAPI32.DLL"},
+                          {L"Faultpost", NotSentText(outcome.strArchive)}});
+    EXPECT_FALSE(FileExists(workspace.MapiRecord()));
+}
+
+namespace
+{
+std::string UnixPath(const std::wstring& strPath)
+{
+    using PFN = char*(CDECL*)(LPCWSTR);
+    auto pfn = reinterpret_cast<PFN>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!pfn)
+        return std::string();
+    char* pszUnix = pfn(strPath.c_str());
+    std::string strUnix = pszUnix ? pszUnix : "";
+    if (pszUnix)
+        ::HeapFree(::GetProcessHeap(), 0, pszUnix);
+    return strUnix;
+}
+} // namespace
+
+TEST(SendReport, WinesOwnMailLibraryHandsTheMailToTheDesktopsClient)
+{
+    CWorkspace workspace;
+    const std::wstring strRecord = workspace.m_strRecords + L"xdg-email.txt";
+    workspace.Write(strRecord, "");
+    const std::string strUnixRecord = UnixPath(strRecord);
+    ASSERT_FALSE(strUnixRecord.empty()) << "not running under Wine";
+
+    workspace.AddProgram();
+    workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
+    workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+    CFaultpostRun run;
+    ASSERT_TRUE(run.Start(workspace, L"Editor.exe", false,
+                          {{L"FAULTPOST_TEST_XDG_RECORD", std::wstring(strUnixRecord.begin(), strUnixRecord.end())}}));
+    HWND hDialog = run.WaitForDialog();
+    ASSERT_NE(hDialog, nullptr);
+    const std::wstring strDescription = L"It stopped while routing the second layer.";
+    ::SendMessageW(::GetDlgItem(hDialog, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(strDescription.c_str()));
+    ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
+    std::vector<SMessageBox> arrBoxes;
+    while (run.Running())
+    {
+        SMessageBox box = run.WaitForMessageBox(5000);
+        if (!box.hWnd)
+            continue;
+        arrBoxes.push_back(box);
+        ::PostMessageW(box.hWnd, WM_COMMAND, IDOK, 0);
+        WaitUntil([&] { return !::IsWindow(box.hWnd); }, 30000);
+    }
+    EXPECT_TRUE(arrBoxes.empty()) << (arrBoxes.empty() ? "" : Narrow(arrBoxes[0].strText));
+    std::vector<std::string> arrArguments = ReadLines(strRecord);
+    auto has = [&](const std::string& str) {
+        return std::find(arrArguments.begin(), arrArguments.end(), str) != arrArguments.end();
+    };
+    EXPECT_TRUE(has("crash-reports@holmvik.example"));
+    EXPECT_TRUE(has("--subject"));
+    EXPECT_TRUE(has("Error report for Board Editor v2.0.1.7"));
+    EXPECT_TRUE(has("--body"));
+    EXPECT_TRUE(has(Narrow(strDescription)));
+}

@@ -184,6 +184,33 @@ nothing)
   [ "$(cat "$archive.001")" = earlier ] || fail "earlier archive not kept as .001"
   ;;
 
+reimport)
+  # Wine's regedit reads an export back to the same key: exported again, it
+  # gives the same bytes. (Our files carry no byte-order mark; regedit wants one.)
+  reg_add() { "$emulator" reg add "$@" /f >/dev/null || fail "reg add $*"; }
+  reg_add "$regkey" /ve /d 'default value'
+  reg_add "$regkey" /v Path /d 'C:\Tools "new"'
+  reg_add "$regkey" /v Expand /t REG_EXPAND_SZ /d '%TEMP%\x'
+  reg_add "$regkey" /v Multi /t REG_MULTI_SZ /d 'one\0two'
+  reg_add "$regkey" /v Count /t REG_DWORD /d 10
+  reg_add "$regkey" /v Big /t REG_QWORD /d 0x1122334455667788
+  reg_add "$regkey" /v Blob /t REG_BINARY /d "$(printf '%02x' $(seq 0 79))"
+  reg_add "$regkey\Sub\Deep" /v 'quote"and\slash' /d 'x'
+  reg_add "$regkey\Empty"
+  "$emulator" "$tool" --export "$regkey" "$(winpath "$work/first.txt")" >/dev/null || fail "first export"
+  "$emulator" reg delete "$regkey" /f >/dev/null
+  { printf '\xff\xfe'; cat "$work/first.txt"; } >"$work/first.reg"
+  "$emulator" regedit /s "$(winpath "$work/first.reg")" || fail "regedit import"
+  "$emulator" "$tool" --export "$regkey" "$(winpath "$work/second.txt")" >/dev/null || fail "second export"
+  cmp -s "$work/first.txt" "$work/second.txt" || fail "export after import differs: $(diff <(iconv -f UTF-16LE -t UTF-8 "$work/first.txt") <(iconv -f UTF-16LE -t UTF-8 "$work/second.txt"))"
+  # The round trip means something only if the tricky lines were there.
+  iconv -f UTF-16LE -t UTF-8 "$work/first.txt" >"$work/first.utf8"
+  for line in '"Path"="C:\\Tools \"new\""' '"quote\"and\\slash"="x"' '"Expand"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,78,00,00,00' \
+    '"Big"=hex(b):88,77,66,55,44,33,22,11' '""="default value"' '  4c,4d,4e,4f'; do
+    grep -qxF "$line"$'\r' "$work/first.utf8" || fail "export lacks the line $line"
+  done
+  ;;
+
 *) fail "unknown case" ;;
 esac
 echo "PASS [$case_name]"

@@ -15,7 +15,7 @@
 namespace {
 
 // A worker that takes longer than this is stuck; it is ended and the run fails.
-const DWORD kDeadlineMs = 90000;
+const DWORD kDeadlineMs = 60000;
 
 class COwnedHandle {
   public:
@@ -236,14 +236,14 @@ CWorkerRunResult RunWorker(const CWorkerRunOptions& options) {
         const DWORD dwStart = ::GetTickCount();
         bool bTerminated = false;
         for (;;) {
-            DEBUG_EVENT event;
-            if (!::WaitForDebugEvent(&event, 200)) {
-                if (!bTerminated && ::GetTickCount() - dwStart > kDeadlineMs) {
-                    ::TerminateProcess(process.Get(), 0xDEAD);
-                    bTerminated = true;
-                }
-                continue;
+            // Checked on every turn: a stuck worker may still talk all the time.
+            if (!bTerminated && ::GetTickCount() - dwStart > kDeadlineMs) {
+                ::TerminateProcess(process.Get(), 0xDEAD);
+                bTerminated = true;
             }
+            DEBUG_EVENT event;
+            if (!::WaitForDebugEvent(&event, 200))
+                continue;
             DWORD dwContinue = DBG_CONTINUE;
             bool bExited = false;
             switch (event.dwDebugEventCode) {

@@ -57,6 +57,7 @@ TEST(ExportRegistryKey, WritesEveryValueTypeOfARealKey) {
     key.Set(L"", L"i_empty_sz", REG_SZ, {0, 0});
     key.Set(L"", L"j_zero_sz", REG_SZ, {});
     key.Set(L"", L"k_short_dword", REG_DWORD, {0x0a, 0x00});
+    key.Set(L"", L"l_quote\"and\\slash", REG_SZ, Utf16Bytes(u"n"));
     key.Set(L"Alpha", L"v", REG_SZ, Utf16Bytes(u"1"));
     key.AddSubKey(L"Alpha\\Inner");
     key.AddSubKey(L"Beta");
@@ -85,6 +86,7 @@ TEST(ExportRegistryKey, WritesEveryValueTypeOfARealKey) {
         u"\"i_empty_sz\"=\"\"\r\n"
         u"\"j_zero_sz\"=\"\"\r\n"
         u"\"k_short_dword\"=hex(4):0a,00\r\n"
+        u"\"l_quote\\\"and\\\\slash\"=\"n\"\r\n"
         u"\r\n" +
         strKey +
         u"\\Alpha]\r\n"

@@ -189,4 +189,135 @@ TEST_F(CMergerTest, KeyholeFormJoinsHolesIntoOneRecordPerOutline) {
     EXPECT_GE(frame.points.size(), 12u);
 }
 
+struct CChainCase {
+    const char* pszName;
+    int nShape;
+};
+
+std::ostream& operator<<(std::ostream& os, const CChainCase& c) { return os << c.pszName; }
+
+class LongChain : public CMergerTest, public ::testing::WithParamInterface<CChainCase> {};
+
+// Hundreds of shapes, each overlapping the next: enough for the engine to
+// unite them in neighbourhoods first. Axis-parallel squares, diamonds and
+// slanted parallelograms take the three kinds of scanline.
+TEST_P(LongChain, UnitesIntoOneOutline) {
+    const int N = 500;
+    for (int i = 0; i < N; ++i) {
+        const int x = 10 * i;
+        switch (GetParam().nShape) {
+        case 0:
+            ASSERT_EQ(AddRect(A, x, 0, x + 20, 20), 1);
+            break;
+        case 1:
+            ASSERT_EQ(AddPolygon(A, {{x - 10, 0}, {x, -10}, {x + 10, 0}, {x, 10}}), 1);
+            break;
+        default:
+            ASSERT_EQ(AddPolygon(A, {{x, 0}, {x + 20, 0}, {x + 30, 7}, {x + 10, 7}}), 1);
+            break;
+        }
+    }
+    const std::vector<CRing> rings = Merge(1);
+    ASSERT_EQ(rings.size(), 1u);
+    const int nEnd = 10 * (N - 1);
+    switch (GetParam().nShape) {
+    case 0:
+        EXPECT_EQ(rings[0].Canonical(), Canonical({{0, 0}, {nEnd + 20, 0}, {nEnd + 20, 20}, {0, 20}}));
+        break;
+    case 1:
+        // Diamonds of area 200 whose neighbours share a diamond of 50; a
+        // peak and a notch per diamond above and below, less the end notches.
+        EXPECT_DOUBLE_EQ(rings[0].Area(), 200.0 * N - 50.0 * (N - 1));
+        EXPECT_EQ(rings[0].points.size(), 4u * N);
+        break;
+    default:
+        EXPECT_EQ(rings[0].Canonical(), Canonical({{0, 0}, {nEnd + 20, 0}, {nEnd + 30, 7}, {10, 7}}));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LongChain,
+                         ::testing::Values(CChainCase{"Squares", 0}, CChainCase{"Diamonds", 1},
+                                           CChainCase{"Slanted", 2}),
+                         [](const ::testing::TestParamInfo<CChainCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+// The squares fixture turned by 45 degrees and slanted: the same operations
+// on the other two scanlines.
+struct CTurnedCase {
+    const char* pszName;
+    int nOperation;
+    double dArea;
+    size_t nRings;
+};
+
+std::ostream& operator<<(std::ostream& os, const CTurnedCase& c) { return os << c.pszName; }
+
+class OverlappingDiamonds : public CMergerTest, public ::testing::WithParamInterface<CTurnedCase> {};
+
+// A: diamond about (0,0), B: about (10,0), half diagonals 10; they share a
+// diamond of area 50.
+TEST_P(OverlappingDiamonds, GivesKnownArea) {
+    ASSERT_EQ(AddPolygon(A, {{-10, 0}, {0, -10}, {10, 0}, {0, 10}}), 1);
+    ASSERT_EQ(AddPolygon(B, {{0, 0}, {10, -10}, {20, 0}, {10, 10}}), 1);
+    const std::vector<CRing> rings = Merge(GetParam().nOperation);
+    EXPECT_EQ(rings.size(), GetParam().nRings);
+    EXPECT_DOUBLE_EQ(TotalArea(rings), GetParam().dArea);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourOperations, OverlappingDiamonds,
+                         ::testing::Values(CTurnedCase{"Union", 1, 350, 1}, CTurnedCase{"Intersection", 2, 50, 1},
+                                           CTurnedCase{"Difference", 3, 150, 1}, CTurnedCase{"Xor", 4, 300, 2}),
+                         [](const ::testing::TestParamInfo<CTurnedCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+class OverlappingSlanted : public CMergerTest, public ::testing::WithParamInterface<CTurnedCase> {};
+
+// A: (0,0) (20,0) (30,10) (10,10); B: the same moved 10 to the right. They
+// share the parallelogram (10,0) (20,0) (30,10) (20,10) of area 100.
+TEST_P(OverlappingSlanted, GivesKnownArea) {
+    ASSERT_EQ(AddPolygon(A, {{0, 0}, {20, 0}, {30, 10}, {10, 10}}), 1);
+    ASSERT_EQ(AddPolygon(B, {{10, 0}, {30, 0}, {40, 10}, {20, 10}}), 1);
+    const std::vector<CRing> rings = Merge(GetParam().nOperation);
+    EXPECT_EQ(rings.size(), GetParam().nRings);
+    EXPECT_DOUBLE_EQ(TotalArea(rings), GetParam().dArea);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourOperations, OverlappingSlanted,
+                         ::testing::Values(CTurnedCase{"Union", 1, 300, 1}, CTurnedCase{"Intersection", 2, 100, 1},
+                                           CTurnedCase{"Difference", 3, 100, 1}, CTurnedCase{"Xor", 4, 200, 2}),
+                         [](const ::testing::TestParamInfo<CTurnedCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+TEST_F(CMergerTest, RoundHoleInBothOutputForms) {
+    // A square with a circular hole: the curved scanline's rings.
+    ASSERT_EQ(AddRect(A, 0, 0, 1000, 1000), 1);
+    ASSERT_EQ(Add({AHole, 700, 500, 700, 500, 1, 500, 500}), 1);
+    Settings(2, 0, 0);
+    const double dExpected = 1000.0 * 1000 - 3.14159265358979 * 200 * 200;
+    const std::vector<CRing> separate = Merge(1, 1);
+    ASSERT_EQ(separate.size(), 2u);
+    EXPECT_DOUBLE_EQ(separate[0].Area(), 1000000);
+    EXPECT_LT(separate[1].TwiceArea(), 0);
+    EXPECT_NEAR(TotalArea(separate), dExpected, 2 * 3.14159265358979 * 200 * 2);
+    const std::vector<CRing> keyholed = Merge(1, 0);
+    ASSERT_EQ(keyholed.size(), 1u);
+    EXPECT_GT(keyholed[0].TwiceArea(), 0);
+    EXPECT_DOUBLE_EQ(keyholed[0].Area(), TotalArea(separate));
+    // One walk over both rings plus the ends of the cut.
+    std::set<std::pair<int, int>> walked;
+    for (const SYS_Point& pt : keyholed[0].points) {
+        walked.insert({pt.x, pt.y});
+    }
+    for (const CRing& ring : separate) {
+        for (const SYS_Point& pt : ring.points) {
+            EXPECT_EQ(walked.count({pt.x, pt.y}), 1u) << pt.x << "," << pt.y;
+        }
+    }
+    EXPECT_LE(keyholed[0].points.size(), separate[0].points.size() + separate[1].points.size() + 4);
+}
+
 } // namespace

@@ -1,0 +1,50 @@
+#include "report/save_report.h"
+
+#include "controls/file_dialog_ex.h"
+#include "framework/text_format.h"
+#include "framework/wait_cursor.h"
+#include "framework/win_app.h"
+#include "report/build_report.h"
+#include "resources/resource.h"
+
+namespace
+{
+const size_t kMaxBaseName = 255;
+} // namespace
+
+std::wstring ReportBaseName(const std::wstring& strPath)
+{
+    // Split by hand: the checked splitter stops the program on a name of
+    // more than 255 characters, where a shortened name serves as well.
+    const size_t nSlash = strPath.find_last_of(L"\\/:");
+    std::wstring strName = nSlash == std::wstring::npos ? strPath : strPath.substr(nSlash + 1);
+    const size_t nDot = strName.rfind(L'.');
+    if (nDot != std::wstring::npos)
+        strName.erase(nDot);
+    if (strName.size() > kMaxBaseName)
+        strName.erase(kMaxBaseName);
+    return strName;
+}
+
+void SaveReport(const CAttachmentArray& arrAttachments, const std::wstring& strTempDir,
+                const std::wstring& strModuleDir, const std::wstring& strHostExe, std::wstring& strReportZip)
+{
+    int nPacked = 0;
+    {
+        CWaitCursor waitCursor;
+        nPacked = BuildReport(arrAttachments, strTempDir, strModuleDir, strHostExe, strReportZip);
+    }
+    if (nPacked == 0)
+    {
+        AppMessageBox(LoadStringResource(IDS_NOTHING_TO_SEND), MB_OK);
+        return;
+    }
+
+    const std::wstring strName = ReportBaseName(strReportZip);
+    CFileDialogEx dlg(FALSE, L"zip", strName.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"*.zip|*.zip||",
+                      nullptr);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The dialog has asked before replacing; a failed copy passes silently.
+    ::CopyFileW(strReportZip.c_str(), dlg.GetPathName().c_str(), FALSE);
+}

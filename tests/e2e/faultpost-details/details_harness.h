@@ -1,0 +1,107 @@
+#pragma once
+// Runs the details dialog (or any modal step) on the test's main thread while
+// a driver thread works it from outside, as a user would: real mouse and key
+// input, the open and save dialogs found and typed into, and a real OLE drag.
+// Checks of the dialog's own state run on its thread through RunOnUi.
+
+#include "details/crash_detail.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The details dialog with what the tests need to see: the Delete key messages
+// that reached it, and a message that runs a step on its own thread.
+class CTestCrashDetail : public CCrashDetail
+{
+public:
+    using CCrashDetail::CCrashDetail;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    std::atomic<HWND> m_hOpened{nullptr};
+    std::atomic<int> m_nDeleteDowns{0};
+    std::atomic<int> m_nDeleteUps{0};
+
+    DECLARE_MESSAGE_TABLE()
+
+protected:
+    BOOL OnInitDialog() override;
+    LRESULT OnRunStep(WPARAM wParam, LPARAM lParam);
+};
+
+// A parent window with a caption, as the report dialog would be.
+class CTestParent : public CWnd
+{
+public:
+    explicit CTestParent(const std::wstring& strCaption);
+    ~CTestParent() override;
+};
+
+// Waits until the predicate holds, polling; false after the timeout.
+bool WaitFor(const std::function<bool()>& fnPredicate, DWORD nTimeout = 15000);
+
+// Real input.
+void ClickAt(POINT ptScreen);
+void ClickWindow(HWND hWnd);
+void PressKey(WORD nKey);
+void SendKey(WORD nKey, bool bUp, bool bRepeat = false);
+void TypeText(const std::wstring& strText);
+bool MakeForeground(HWND hWnd);
+HWND FocusOf(HWND hWindowOfThread);
+
+std::wstring WindowText(HWND hWnd);
+std::wstring ClassOf(HWND hWnd);
+// Plain ASCII for messages.
+std::string Narrow(const std::wstring& strText);
+
+// Visible top-level dialog windows of this process other than hExcept.
+std::vector<HWND> OtherDialogs(HWND hExcept);
+// Waits for a file dialog (one with a file-name box) or a message box.
+HWND WaitForFileDialog(HWND hExcept, DWORD nTimeout = 20000);
+HWND WaitForMessageBox(HWND hExcept, DWORD nTimeout = 20000);
+// Types the path into the file dialog's name box and confirms with Return.
+void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath);
+
+// Runs fnModal on this thread and fnDrive on a driver thread started first;
+// the driver thread has OLE set up. fnClose, when given, runs on the driver
+// thread after fnDrive, for example to close what fnDrive left open.
+void RunDriven(const std::function<void()>& fnModal, const std::function<void()>& fnDrive,
+               const std::function<void()>& fnClose = {});
+
+class CDetailsSession
+{
+public:
+    explicit CDetailsSession(CAttachmentArray& arrAttachments, CWnd* pParent = nullptr)
+        : m_dlg(arrAttachments, pParent)
+    {
+    }
+
+    // Opens the dialog, runs fnDrive once it shows and is in front, and
+    // closes it afterwards when fnDrive left it open.
+    void Run(const std::function<void(CDetailsSession&)>& fnDrive);
+
+    // Runs the step on the dialog's thread and waits for it.
+    void RunOnUi(const std::function<void(CTestCrashDetail&)>& fnStep);
+
+    HWND Dialog() const { return m_hDialog; }
+    HWND Item(int nId) const { return ::GetDlgItem(m_hDialog, nId); }
+    int RowCount();
+    int SelectedRow();
+    std::wstring RowText(int nRow, int nColumn);
+    std::vector<std::wstring> Paths();
+    std::wstring ViewerText();
+    std::wstring FileLabel();
+    bool DeleteEnabled() { return ::IsWindowEnabled(Item(1026)) != FALSE; }
+    void ClickRow(int nRow);
+    // Waits until the viewer shows the row's file (its label), after a click.
+    bool ShowRow(int nRow);
+
+    CTestCrashDetail m_dlg;
+
+private:
+    HWND m_hDialog = nullptr;
+};
