@@ -40,21 +40,31 @@ cmd[c4m]=$(zipu "-t 0 -c 4194304" c4m)
 timed=(zip9 7z t1 all t2 t4)
 once=(stream c256k c4m)
 
-declare -A times
+# Wall time, and the processor time of the command's processes (user + system,
+# from the shell's "times"): on a busy shared machine the wall times alone
+# cannot tell a slow packer from a starved one.
+declare -A times cpus
 run_one() {
-    local name=$1 start end
+    local name=$1 start end usage
     rm -f "$work/out/$name.zip"
     start=$(date +%s.%N)
-    bash -c "${cmd[$name]}" || { echo "zipu: $name failed" >&2; exit 1; }
+    usage=$(bash -c "${cmd[$name]} && times" | tail -1) || { echo "zipu: $name failed" >&2; exit 1; }
     end=$(date +%s.%N)
     times[$name]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') "
+    cpus[$name]+="$(echo "$usage" | awk '{ n = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%.3f", n }') "
 }
 rm -rf "$work/out"
 mkdir -p "$work/out"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # Rounds alternate the methods, so a burst of load on the shared machine
-# does not fall on one method only.
+# does not fall on one method only. 7z, by far the slowest, runs in the first
+# ZIPU_BENCH_7Z_RUNS rounds only (default 1).
+runs_7z=${ZIPU_BENCH_7Z_RUNS:-1}
 for round in $(seq "$runs"); do
-    for name in "${timed[@]}"; do run_one "$name"; done
+    for name in "${timed[@]}"; do
+        [ "$name" = 7z ] && [ "$round" -gt "$runs_7z" ] && continue
+        run_one "$name"
+    done
 done
 for name in "${once[@]}"; do run_one "$name"; done
 for name in t1 all stream; do
@@ -70,8 +80,9 @@ size_of() { stat -c %s "$work/out/$1.zip"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
 
 input=$(cd "$payload" && du -cb "${files[@]}" | tail -1 | cut -f1)
-echo "payload: $input bytes in ${#files[@]} files; $nproc hardware threads; $runs runs per timed method"
-printf '%-30s %9s %9s %12s %11s %11s\n' method "min s" "median s" "size" "time/zip-9" "size/zip-9"
+echo "payload: $input bytes in ${#files[@]} files; $nproc hardware threads; $runs runs per timed method" \
+     "(7z: $runs_7z); load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-30s %9s %9s %9s %12s %11s %11s\n' method "min s" "median s" "cpu s" "size" "time/zip-9" "size/zip-9"
 zip_median=$(stat_of median "${times[zip9]}")
 zip_min=$(stat_of min "${times[zip9]}")
 label() {
@@ -90,7 +101,8 @@ label() {
 for name in "${timed[@]}" "${once[@]}"; do
     mn=$(stat_of min "${times[$name]}")
     md=$(stat_of median "${times[$name]}")
-    printf '%-30s %9.2f %9.2f %12d %11s %11s\n' "$(label "$name")" "$mn" "$md" "$(size_of "$name")" \
+    printf '%-30s %9.2f %9.2f %9.2f %12d %11s %11s\n' "$(label "$name")" "$mn" "$md" \
+        "$(stat_of median "${cpus[$name]}")" "$(size_of "$name")" \
         "$(ratio "$md" "$zip_median")" "$(ratio "$(size_of "$name")" "$(size_of zip9)")"
 done
 echo
@@ -99,3 +111,4 @@ echo "all cores vs zip -9, time:  median $(ratio "$(stat_of median "${times[all]
 echo "all cores vs one stream, size: $(ratio "$(size_of all)" "$(size_of stream)") (target <= 1.005)"
 echo "all cores vs 1 thread, size:   $(ratio "$(size_of all)" "$(size_of t1)")"
 echo "all times (s): $(for n in "${timed[@]}"; do printf '%s=[%s] ' "$n" "${times[$n]% }"; done)"
+echo "cpu times (s): $(for n in "${timed[@]}"; do printf '%s=[%s] ' "$n" "${cpus[$n]% }"; done)"

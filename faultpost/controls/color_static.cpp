@@ -5,30 +5,30 @@
 CColorStatic::CColorStatic()
     : m_crBack(::GetSysColor(COLOR_BTNFACE)), m_crText(::GetSysColor(COLOR_BTNTEXT)),
       m_crLink(::GetSysColor(COLOR_HIGHLIGHT)), m_crHover(::GetSysColor(COLOR_HOTLIGHT)),
-      m_pBackBrush(std::make_unique<CBrush>(m_crBack)), m_pFont(std::make_shared<CFont>())
-{
-}
+      m_pBackBrush(std::make_unique<CBrush>(m_crBack)), m_pFont(std::make_shared<CFont>()) {}
 
-CColorStatic::~CColorStatic()
-{
+CColorStatic::~CColorStatic() {
     // A window that outlives its label must not keep a font that dies here.
     if (m_hWnd && m_pWindowFont && GetFont() == m_pWindowFont->GetSafeHandle())
         SetFont(nullptr, FALSE);
 }
 
-BEGIN_MESSAGE_TABLE(CColorStatic, CStatic)
-    Msg::OnEraseBkgnd<&CColorStatic::OnEraseBkgnd>(),
-    Msg::OnPaint<&CColorStatic::OnPaint>(),
-    Msg::OnSetCursor<&CColorStatic::OnSetCursor>(),
-    Msg::OnMouseMove<&CColorStatic::OnMouseMove>(),
-    Msg::OnTimer<&CColorStatic::OnTimer>(),
-    Msg::OnSetFocus<&CColorStatic::OnSetFocus>(),
-    Msg::OnKillFocus<&CColorStatic::OnKillFocus>(),
-    Msg::OnSysColorChange<&CColorStatic::OnSysColorChange>(),
-END_MESSAGE_TABLE()
+const SMessageMap* CColorStatic::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnEraseBkgnd<&CColorStatic::OnEraseBkgnd>(),
+        Msg::OnPaint<&CColorStatic::OnPaint>(),
+        Msg::OnSetCursor<&CColorStatic::OnSetCursor>(),
+        Msg::OnMouseMove<&CColorStatic::OnMouseMove>(),
+        Msg::OnTimer<&CColorStatic::OnTimer>(),
+        Msg::OnSetFocus<&CColorStatic::OnSetFocus>(),
+        Msg::OnKillFocus<&CColorStatic::OnKillFocus>(),
+        Msg::OnSysColorChange<&CColorStatic::OnSysColorChange>(),
+    };
+    static const SMessageMap s_map = {CStatic::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 
-void CColorStatic::SetBackColor(COLORREF crBack, BOOL bRedraw)
-{
+void CColorStatic::SetBackColor(COLORREF crBack, BOOL bRedraw) {
     m_crBack = crBack;
     m_bCustomBack = TRUE;
     m_pBackBrush = std::make_unique<CBrush>(m_crBack);
@@ -36,8 +36,7 @@ void CColorStatic::SetBackColor(COLORREF crBack, BOOL bRedraw)
         RedrawNow();
 }
 
-void CColorStatic::SetBold(BOOL bBold, BOOL bRedraw)
-{
+void CColorStatic::SetBold(BOOL bBold, BOOL bRedraw) {
     if (bBold == m_bBold)
         return;
     m_bBold = bBold;
@@ -47,8 +46,7 @@ void CColorStatic::SetBold(BOOL bBold, BOOL bRedraw)
     GiveWindowFont(m_pFont, bRedraw);
 }
 
-void CColorStatic::SetTextFont(CFont* pFont, BOOL bRedraw)
-{
+void CColorStatic::SetTextFont(CFont* pFont, BOOL bRedraw) {
     if (!pFont)
         return;
     // Not owned: the caller keeps it alive.
@@ -56,22 +54,19 @@ void CColorStatic::SetTextFont(CFont* pFont, BOOL bRedraw)
     GiveWindowFont(m_pFont, bRedraw);
 }
 
-void CColorStatic::SetLabelIcon(HICON hIcon, BOOL bRedraw)
-{
+void CColorStatic::SetLabelIcon(HICON hIcon, BOOL bRedraw) {
     m_hLabelIcon = hIcon;
     if (bRedraw && m_hWnd)
         RedrawNow();
 }
 
-std::shared_ptr<CFont> CColorStatic::MakeFont(const LOGFONTW& logFont)
-{
+std::shared_ptr<CFont> CColorStatic::MakeFont(const LOGFONTW& logFont) {
     auto pFont = std::make_shared<CFont>();
     pFont->CreateFontIndirect(logFont);
     return pFont;
 }
 
-void CColorStatic::GiveWindowFont(const std::shared_ptr<CFont>& pFont, BOOL bRedraw)
-{
+void CColorStatic::GiveWindowFont(const std::shared_ptr<CFont>& pFont, BOOL bRedraw) {
     if (!m_hWnd)
         return;
     SetFont(pFont->GetSafeHandle(), bRedraw);
@@ -79,8 +74,7 @@ void CColorStatic::GiveWindowFont(const std::shared_ptr<CFont>& pFont, BOOL bRed
     m_pWindowFont = pFont;
 }
 
-LOGFONTW CColorStatic::WindowFontDescription() const
-{
+LOGFONTW CColorStatic::WindowFontDescription() const {
     LOGFONTW logFont;
     if (m_hWnd && GetFontDescription(GetFont(), logFont))
         return logFont;
@@ -90,42 +84,36 @@ LOGFONTW CColorStatic::WindowFontDescription() const
     return logFont;
 }
 
-void CColorStatic::PreSubclassWindow()
-{
+void CColorStatic::PreSubclassWindow() {
     LONG_PTR nStyle = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, nStyle | SS_NOTIFY);
     m_pFont = MakeFont(WindowFontDescription());
 }
 
-BOOL CColorStatic::PreTranslateMessage(MSG* pMsg)
-{
+BOOL CColorStatic::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->hwnd == m_hWnd && pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE))
-    {
+        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) {
         SendClick();
         return TRUE;
     }
     return CStatic::PreTranslateMessage(pMsg);
 }
 
-void CColorStatic::SendClick() const
-{
+void CColorStatic::SendClick() const {
     HWND hParent = ::GetParent(m_hWnd);
     if (hParent)
         ::SendNotifyMessageW(hParent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), STN_CLICKED),
                              reinterpret_cast<LPARAM>(m_hWnd));
 }
 
-BOOL CColorStatic::OnEraseBkgnd(HDC hdc)
-{
+BOOL CColorStatic::OnEraseBkgnd(HDC hdc) {
     RECT rcClient;
     ::GetClientRect(m_hWnd, &rcClient);
     ::FillRect(hdc, &rcClient, m_pBackBrush->GetSafeHandle());
     return TRUE;
 }
 
-void CColorStatic::OnPaint()
-{
+void CColorStatic::OnPaint() {
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
     RECT rcClient;
@@ -139,18 +127,14 @@ void CColorStatic::OnPaint()
     ::SetBkColor(hdc, m_crBack);
     ::SetBkMode(hdc, TRANSPARENT);
 
-    if (m_hLabelIcon)
-    {
+    if (m_hLabelIcon) {
         int cxIcon = ::GetSystemMetrics(SM_CXICON);
         int cyIcon = ::GetSystemMetrics(SM_CYICON);
         int nLeft = rcClient.left + (rcClient.right - rcClient.left - cxIcon) / 2;
         int nTop = rcClient.top + (rcClient.bottom - rcClient.top - cyIcon) / 2;
         ::DrawIconEx(hdc, nLeft, nTop, m_hLabelIcon, cxIcon, cyIcon, 0, nullptr, DI_NORMAL);
-    }
-    else
-    {
-        if (m_bLink)
-        {
+    } else {
+        if (m_bLink) {
             // A new drawing font; the window keeps the font it has.
             LOGFONTW logFont = WindowFontDescription();
             logFont.lfUnderline = m_bHover ? TRUE : FALSE;
@@ -177,16 +161,16 @@ void CColorStatic::OnPaint()
         if (nStyle & SS_NOPREFIX)
             nFormat |= DT_NOPREFIX;
 
-        HGDIOBJ hOldFont = ::SelectObject(hdc, m_pFont->GetSafeHandle() ? static_cast<HGDIOBJ>(m_pFont->GetSafeHandle())
-                                                                        : ::GetStockObject(DEFAULT_GUI_FONT));
+        HGDIOBJ hOldFont =
+            ::SelectObject(hdc, m_pFont->GetSafeHandle() ? static_cast<HGDIOBJ>(m_pFont->GetSafeHandle())
+                                                         : ::GetStockObject(DEFAULT_GUI_FONT));
         ::DrawTextW(hdc, strText.c_str(), static_cast<int>(strText.size()), &rcText, nFormat);
         ::SelectObject(hdc, hOldFont);
     }
     ::EndPaint(m_hWnd, &ps);
 }
 
-BOOL CColorStatic::OnSetCursor(HWND, UINT, UINT)
-{
+BOOL CColorStatic::OnSetCursor(HWND, UINT, UINT) {
     HCURSOR hCursor = m_bLink ? ::LoadCursorW(GetResourceHandle(), MAKEINTRESOURCEW(kHandCursorId))
                               : ::LoadCursorW(nullptr, IDC_ARROW);
     ::SetCursor(hCursor);
@@ -195,10 +179,8 @@ BOOL CColorStatic::OnSetCursor(HWND, UINT, UINT)
     return TRUE;
 }
 
-void CColorStatic::OnMouseMove(UINT nFlags, POINT pt)
-{
-    if (!m_bHover)
-    {
+void CColorStatic::OnMouseMove(UINT nFlags, POINT pt) {
+    if (!m_bHover) {
         m_bHover = TRUE;
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         ::SetTimer(m_hWnd, kHoverTimerId, kHoverTimerPeriod, nullptr);
@@ -206,16 +188,14 @@ void CColorStatic::OnMouseMove(UINT nFlags, POINT pt)
     DefWindowProcSub(WM_MOUSEMOVE, nFlags, MAKELPARAM(pt.x, pt.y));
 }
 
-void CColorStatic::OnTimer(UINT_PTR nIdEvent)
-{
+void CColorStatic::OnTimer(UINT_PTR nIdEvent) {
     // There is no leave notice: the timer polls where the pointer was when it fired.
     DWORD nPos = ::GetMessagePos();
     POINT pt = {static_cast<short>(LOWORD(nPos)), static_cast<short>(HIWORD(nPos))};
     ::ScreenToClient(m_hWnd, &pt);
     RECT rcClient;
     ::GetClientRect(m_hWnd, &rcClient);
-    if (!::PtInRect(&rcClient, pt))
-    {
+    if (!::PtInRect(&rcClient, pt)) {
         m_bHover = FALSE;
         ::KillTimer(m_hWnd, kHoverTimerId);
         ::InvalidateRect(m_hWnd, &rcClient, TRUE);
@@ -223,22 +203,18 @@ void CColorStatic::OnTimer(UINT_PTR nIdEvent)
     DefWindowProcSub(WM_TIMER, nIdEvent, 0);
 }
 
-void CColorStatic::OnSetFocus(HWND hOther)
-{
+void CColorStatic::OnSetFocus(HWND hOther) {
     DefWindowProcSub(WM_SETFOCUS, reinterpret_cast<WPARAM>(hOther), 0);
     RedrawNow();
 }
 
-void CColorStatic::OnKillFocus(HWND hOther)
-{
+void CColorStatic::OnKillFocus(HWND hOther) {
     DefWindowProcSub(WM_KILLFOCUS, reinterpret_cast<WPARAM>(hOther), 0);
     RedrawNow();
 }
 
-void CColorStatic::OnSysColorChange()
-{
-    if (!m_bCustomBack)
-    {
+void CColorStatic::OnSysColorChange() {
+    if (!m_bCustomBack) {
         m_crBack = ::GetSysColor(COLOR_BTNFACE);
         m_pBackBrush = std::make_unique<CBrush>(m_crBack);
     }

@@ -9,9 +9,8 @@
 
 #include <memory>
 
-class CColorStatic : public CStatic
-{
-public:
+class CColorStatic : public CStatic {
+  public:
     CColorStatic();
     ~CColorStatic() override;
 
@@ -35,8 +34,8 @@ public:
     BOOL m_bBold = FALSE;
     std::unique_ptr<CBrush> m_pBackBrush;
     std::shared_ptr<CFont> m_pFont; // the font the text is drawn with; a caller's font is not owned
-    int m_nMarginX = 0; // pixels from the left of the client area
-    int m_nMarginY = 0; // pixels from the top of the client area
+    int m_nMarginX = 0;             // pixels from the left of the client area
+    int m_nMarginY = 0;             // pixels from the top of the client area
     HICON m_hLabelIcon = nullptr;
     BOOL m_bLink = FALSE;
     BOOL m_bHover = FALSE;
@@ -48,7 +47,7 @@ public:
 
     DECLARE_MESSAGE_TABLE()
 
-protected:
+  protected:
     void PreSubclassWindow() override;
 
     BOOL OnEraseBkgnd(HDC hdc);
@@ -60,7 +59,7 @@ protected:
     void OnKillFocus(HWND hOther);
     void OnSysColorChange();
 
-private:
+  private:
     static std::shared_ptr<CFont> MakeFont(const LOGFONTW& logFont);
     // Gives the window a font and keeps it alive while the window uses it.
     void GiveWindowFont(const std::shared_ptr<CFont>& pFont, BOOL bRedraw);

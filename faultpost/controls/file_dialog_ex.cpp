@@ -7,8 +7,7 @@
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const wchar_t* pszDefExt, const wchar_t* pszFileName,
                          DWORD dwFlags, const wchar_t* pszFilter, CWnd* pParentWnd)
-    : m_ofn(), m_bOpenFileDialog(bOpenFileDialog), m_pParentWnd(pParentWnd)
-{
+    : m_ofn(), m_bOpenFileDialog(bOpenFileDialog), m_pParentWnd(pParentWnd) {
     m_ofn.lStructSize = sizeof(m_ofn);
     m_ofn.hInstance = GetResourceHandle();
     m_ofn.lpstrFile = m_szFileName;
@@ -18,15 +17,13 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const wchar_t* pszDefExt, const w
     // The hook brings the dialog's notices to this object.
     m_ofn.Flags = dwFlags | OFN_ENABLEHOOK | OFN_EXPLORER;
     m_ofn.lpfnHook = &CFileDialog::HookProc;
-    if (pszDefExt)
-    {
+    if (pszDefExt) {
         m_strDefExt = pszDefExt;
         m_ofn.lpstrDefExt = m_strDefExt.c_str();
     }
     if (pszFileName)
         ::lstrcpynW(m_szFileName, pszFileName, MAX_PATH);
-    if (pszFilter)
-    {
+    if (pszFilter) {
         m_strFilter = pszFilter;
         for (wchar_t& ch : m_strFilter)
             if (ch == L'|')
@@ -37,11 +34,9 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const wchar_t* pszDefExt, const w
     }
 }
 
-HWND CFileDialog::PreModal() const
-{
+HWND CFileDialog::PreModal() const {
     HWND hOwner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    if (!hOwner)
-    {
+    if (!hOwner) {
         CWinApp* pApp = GetApp();
         hOwner = pApp && pApp->m_pMainWnd ? pApp->m_pMainWnd->m_hWnd : nullptr;
     }
@@ -53,14 +48,12 @@ HWND CFileDialog::PreModal() const
     return hOwner ? ::GetLastActivePopup(hOwner) : nullptr;
 }
 
-BOOL CFileDialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
-{
+BOOL CFileDialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
     const OFNOTIFYW* pNotify = reinterpret_cast<const OFNOTIFYW*>(lParam);
     if (!pNotify)
         return FALSE;
     *pResult = 0;
-    switch (pNotify->hdr.code)
-    {
+    switch (pNotify->hdr.code) {
     case CDN_INITDONE:
         OnInitDone();
         return TRUE;
@@ -81,10 +74,8 @@ BOOL CFileDialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
     }
 }
 
-UINT_PTR CALLBACK CFileDialog::HookProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
-{
-    if (nMessage == WM_INITDIALOG)
-    {
+UINT_PTR CALLBACK CFileDialog::HookProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    if (nMessage == WM_INITDIALOG) {
         const OPENFILENAMEW* pBlock = reinterpret_cast<const OPENFILENAMEW*>(lParam);
         ::SetWindowLongPtrW(hWnd, DWLP_USER, pBlock ? static_cast<LONG_PTR>(pBlock->lCustData) : 0);
         return TRUE;
@@ -96,12 +87,9 @@ UINT_PTR CALLBACK CFileDialog::HookProc(HWND hWnd, UINT nMessage, WPARAM wParam,
         return FALSE;
     LRESULT lResult = 0;
     BOOL bHandled = FALSE;
-    try
-    {
+    try {
         bHandled = pDialog->OnNotify(wParam, lParam, &lResult);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No exception may unwind through the system's frames.
         bHandled = FALSE;
     }
@@ -112,18 +100,15 @@ UINT_PTR CALLBACK CFileDialog::HookProc(HWND hWnd, UINT nMessage, WPARAM wParam,
 
 CFileDialogEx::CFileDialogEx(BOOL bOpenFileDialog, const wchar_t* pszDefExt, const wchar_t* pszFileName,
                              DWORD dwFlags, const wchar_t* pszFilter, CWnd* pParentWnd)
-    : CFileDialog(bOpenFileDialog, pszDefExt, pszFileName, dwFlags, pszFilter, pParentWnd), m_ofnWork()
-{
+    : CFileDialog(bOpenFileDialog, pszDefExt, pszFileName, dwFlags, pszFilter, pParentWnd), m_ofnWork() {
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
 }
 
-INT_PTR CFileDialogEx::DoModal()
-{
+INT_PTR CFileDialogEx::DoModal() {
     // Whatever follows the initial name's terminator must not show up as a
     // second name in the dialog.
     const size_t nMax = m_ofn.nMaxFile;
-    if (m_ofn.lpstrFile && nMax > 0)
-    {
+    if (m_ofn.lpstrFile && nMax > 0) {
         size_t nEnd = ::wcsnlen(m_ofn.lpstrFile, nMax);
         if (nEnd < nMax)
             std::memset(m_ofn.lpstrFile + nEnd + 1, 0, (nMax - nEnd - 1) * sizeof(wchar_t));
@@ -133,8 +118,7 @@ INT_PTR CFileDialogEx::DoModal()
     m_ofn.hwndOwner = PreModal();
 
     bool bEnableOwner = false;
-    if (m_ofn.hwndOwner && ::IsWindowEnabled(m_ofn.hwndOwner))
-    {
+    if (m_ofn.hwndOwner && ::IsWindowEnabled(m_ofn.hwndOwner)) {
         ::EnableWindow(m_ofn.hwndOwner, FALSE);
         bEnableOwner = true;
     }
@@ -156,14 +140,12 @@ INT_PTR CFileDialogEx::DoModal()
     return bResult ? IDOK : IDCANCEL;
 }
 
-BOOL CFileDialogEx::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
+BOOL CFileDialogEx::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     SyncFromWork();
     return CFileDialog::OnNotify(wParam, lParam, pResult);
 }
 
-void CFileDialogEx::SyncFromWork()
-{
+void CFileDialogEx::SyncFromWork() {
     std::memcpy(&m_ofn, &m_ofnWork, sizeof(m_ofn));
     m_ofn.lStructSize = sizeof(m_ofn);
 }

@@ -13,14 +13,13 @@
 
 #include <string>
 
-class CFileDialog
-{
-public:
+class CFileDialog {
+  public:
     // pszFilter: pairs of description and pattern, each part ended by '|',
     // the list ended by a second '|' ("*.zip|*.zip||"); null lists all files.
-    CFileDialog(BOOL bOpenFileDialog, const wchar_t* pszDefExt = nullptr, const wchar_t* pszFileName = nullptr,
-                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const wchar_t* pszFilter = nullptr,
-                CWnd* pParentWnd = nullptr);
+    CFileDialog(BOOL bOpenFileDialog, const wchar_t* pszDefExt = nullptr,
+                const wchar_t* pszFileName = nullptr, DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                const wchar_t* pszFilter = nullptr, CWnd* pParentWnd = nullptr);
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
     virtual ~CFileDialog() = default;
@@ -33,7 +32,7 @@ public:
 
     OPENFILENAMEW m_ofn;
 
-protected:
+  protected:
     // The owner for a modal run: the parent given, else the program's main
     // window, else the active window; then the popup last active above it.
     HWND PreModal() const;
@@ -60,10 +59,10 @@ protected:
     std::wstring m_strFilter; // the pairs, '|' turned into terminators
 };
 
-class CFileDialogEx : public CFileDialog
-{
-public:
-    CFileDialogEx(BOOL bOpenFileDialog, const wchar_t* pszDefExt = nullptr, const wchar_t* pszFileName = nullptr,
+class CFileDialogEx : public CFileDialog {
+  public:
+    CFileDialogEx(BOOL bOpenFileDialog, const wchar_t* pszDefExt = nullptr,
+                  const wchar_t* pszFileName = nullptr,
                   DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const wchar_t* pszFilter = nullptr,
                   CWnd* pParentWnd = nullptr);
 
@@ -74,7 +73,7 @@ public:
     // m_ofn before each run.
     OPENFILENAMEW m_ofnWork;
 
-protected:
+  protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnFileNameOK() override { return CFileDialog::OnFileNameOK(); }
     void OnInitDone() override { CFileDialog::OnInitDone(); }
@@ -82,7 +81,7 @@ protected:
     void OnFolderChange() override { CFileDialog::OnFolderChange(); }
     void OnTypeChange() override { CFileDialog::OnTypeChange(); }
 
-private:
+  private:
     // The dialog's current state into the base's block.
     void SyncFromWork();
 };

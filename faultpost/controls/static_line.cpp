@@ -2,20 +2,21 @@
 
 #include "controls/theme_handle.h"
 
-namespace
-{
+namespace {
 constexpr int kGroupBoxPart = 4;   // BP_GROUPBOX
 constexpr int kGroupBoxNormal = 1; // GBS_NORMAL
 } // namespace
 
-BEGIN_MESSAGE_TABLE(CStaticLine, CStatic)
-    Msg::OnNcPaint<&CStaticLine::OnNcPaint>(),
-END_MESSAGE_TABLE()
+const SMessageMap* CStaticLine::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnNcPaint<&CStaticLine::OnNcPaint>(),
+    };
+    static const SMessageMap s_map = {CStatic::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 
-void CStaticLine::OnNcPaint(HRGN hRgn)
-{
-    if (!VisualStyle::IsAppThemed())
-    {
+void CStaticLine::OnNcPaint(HRGN hRgn) {
+    if (!VisualStyle::IsAppThemed()) {
         DefWindowProcSub(WM_NCPAINT, reinterpret_cast<WPARAM>(hRgn), 0);
         return;
     }

@@ -4,10 +4,9 @@
 
 #include "framework/static_ctrl.h"
 
-class CStaticLine : public CStatic
-{
+class CStaticLine : public CStatic {
     DECLARE_MESSAGE_TABLE()
 
-protected:
+  protected:
     void OnNcPaint(HRGN hRgn);
 };

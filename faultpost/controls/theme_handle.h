@@ -5,15 +5,13 @@
 
 #include <windows.h>
 
-namespace VisualStyle
-{
+namespace VisualStyle {
 // True when the application is drawn with visual styles; false without the library.
 bool IsAppThemed();
 } // namespace VisualStyle
 
-class CThemeHandle
-{
-public:
+class CThemeHandle {
+  public:
     CThemeHandle() = default;
     CThemeHandle(HWND hWnd, const wchar_t* pszClassList) { Open(hWnd, pszClassList); }
     ~CThemeHandle() { Close(); }
@@ -23,7 +21,8 @@ public:
     // Closes an open theme, then opens the window's theme data for the class list.
     bool Open(HWND hWnd, const wchar_t* pszClassList);
     void Close();
-    HRESULT DrawBackground(HDC hdc, int nPartId, int nStateId, const RECT* pRect, const RECT* pClipRect) const;
+    HRESULT DrawBackground(HDC hdc, int nPartId, int nStateId, const RECT* pRect,
+                           const RECT* pClipRect) const;
 
     HANDLE m_hTheme = nullptr; // null when none is open
 };

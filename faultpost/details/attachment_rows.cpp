@@ -4,8 +4,7 @@
 
 #include <memory>
 
-int InsertAttachmentRow(const CFileListCtrl& list, CAttachment* pAttachment, int nRow)
-{
+int InsertAttachmentRow(const CFileListCtrl& list, CAttachment* pAttachment, int nRow) {
     const int nInserted = list.InsertItem(nRow, pAttachment->m_strPath);
     if (nInserted < 0)
         return -1;
@@ -14,8 +13,8 @@ int InsertAttachmentRow(const CFileListCtrl& list, CAttachment* pAttachment, int
     return nInserted;
 }
 
-int AttachUserFile(const CFileListCtrl& list, CAttachmentArray& arrAttachments, const std::wstring& strPath, int nRow)
-{
+int AttachUserFile(const CFileListCtrl& list, CAttachmentArray& arrAttachments, const std::wstring& strPath,
+                   int nRow) {
     std::wstring strSize;
     if (!GetFileSizeText(strPath, strSize))
         return -1;
@@ -29,16 +28,14 @@ int AttachUserFile(const CFileListCtrl& list, CAttachmentArray& arrAttachments, 
     return InsertAttachmentRow(list, pOwned, nRow);
 }
 
-void SelectRow(const CFileListCtrl& list, int nRow)
-{
+void SelectRow(const CFileListCtrl& list, int nRow) {
     if (nRow < 0)
         return;
     const UINT nBoth = LVIS_SELECTED | LVIS_FOCUSED;
     list.SetItemState(nRow, nBoth, nBoth);
 }
 
-void AutoSizeListColumns(const CListCtrl& list, int nColumn)
-{
+void AutoSizeListColumns(const CListCtrl& list, int nColumn) {
     const int nCount = list.GetColumnCount();
     if (nColumn >= 0 && nColumn < nCount)
         list.SetColumnWidth(nColumn, LVSCW_AUTOSIZE_USEHEADER);

@@ -4,16 +4,15 @@
 
 #include <windows.h>
 
-class CCmdUI
-{
-public:
-    CCmdUI(HWND hDialog, UINT nId) : m_nID(nId), m_hDialog(hDialog), m_hControl(::GetDlgItem(hDialog, static_cast<int>(nId))) {}
+class CCmdUI {
+  public:
+    CCmdUI(HWND hDialog, UINT nId)
+        : m_nID(nId), m_hDialog(hDialog), m_hControl(::GetDlgItem(hDialog, static_cast<int>(nId))) {}
 
     // Enables or disables the control; a control that loses its enabled state
     // while it has the focus passes the focus on first, so the keyboard is
     // never left on a dead control.
-    void Enable(BOOL bOn = TRUE) const
-    {
+    void Enable(BOOL bOn = TRUE) const {
         if (!m_hControl)
             return;
         if (!bOn && ::GetFocus() == m_hControl)
@@ -23,7 +22,7 @@ public:
 
     UINT m_nID;
 
-private:
+  private:
     HWND m_hDialog;
     HWND m_hControl;
 };

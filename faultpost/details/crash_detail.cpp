@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 
 // The multi-line edit's own limit (about 32,000 characters) is far below the
@@ -16,8 +15,7 @@ const COLORREF kWhite = RGB(255, 255, 255);
 const WPARAM kViewerTextLimit = 0x7FFFFFFE;
 
 // A font like the description, sized in tenths of a point for the screen.
-BOOL CreatePointFontFrom(CFont& font, LOGFONTW logFont, int nTenthsOfPoint)
-{
+BOOL CreatePointFontFrom(CFont& font, LOGFONTW logFont, int nTenthsOfPoint) {
     HDC hdc = ::GetDC(nullptr);
     const int nPixelsY = hdc ? ::GetDeviceCaps(hdc, LOGPIXELSY) : 96;
     if (hdc)
@@ -28,8 +26,7 @@ BOOL CreatePointFontFrom(CFont& font, LOGFONTW logFont, int nTenthsOfPoint)
 
 // The radio group that starts at nFirstId and its index: which button of the
 // group (auto radio buttons up to the next group start) is checked.
-void DDX_Radio(CDataExchange* pDX, int nFirstId, int& rValue)
-{
+void DDX_Radio(CDataExchange* pDX, int nFirstId, int& rValue) {
     HWND hDialog = pDX->m_pDlgWnd->m_hWnd;
     HWND hButton = ::GetDlgItem(hDialog, nFirstId);
     if (!hButton)
@@ -37,18 +34,14 @@ void DDX_Radio(CDataExchange* pDX, int nFirstId, int& rValue)
     if (pDX->m_bSaveAndValidate)
         rValue = -1;
     int nIndex = 0;
-    do
-    {
+    do {
         const LONG_PTR nStyle = ::GetWindowLongPtrW(hButton, GWL_STYLE);
         const LONG_PTR nType = nStyle & BS_TYPEMASK;
-        if (nType == BS_AUTORADIOBUTTON || nType == BS_RADIOBUTTON)
-        {
-            if (pDX->m_bSaveAndValidate)
-            {
+        if (nType == BS_AUTORADIOBUTTON || nType == BS_RADIOBUTTON) {
+            if (pDX->m_bSaveAndValidate) {
                 if (::SendMessageW(hButton, BM_GETCHECK, 0, 0) == BST_CHECKED)
                     rValue = nIndex;
-            }
-            else
+            } else
                 ::SendMessageW(hButton, BM_SETCHECK, nIndex == rValue ? BST_CHECKED : BST_UNCHECKED, 0);
             ++nIndex;
         }
@@ -56,31 +49,29 @@ void DDX_Radio(CDataExchange* pDX, int nFirstId, int& rValue)
     } while (hButton && !(::GetWindowLongPtrW(hButton, GWL_STYLE) & WS_GROUP));
 }
 
-struct SUpdateEntry
-{
+struct SUpdateEntry {
     UINT nId;
     void (CCrashDetail::*pfnUpdate)(CCmdUI*);
 };
 } // namespace
 
 CCrashDetail::CCrashDetail(CAttachmentArray& arrAttachments, CWnd* pParent)
-    : CDialog(IDD_CRASH_DETAIL, pParent), m_nViewMode(0), m_pAttachments(&arrAttachments)
-{
+    : CDialog(IDD_CRASH_DETAIL, pParent), m_nViewMode(0), m_pAttachments(&arrAttachments) {
     m_dropTarget.BindList(&m_lstFiles, m_pAttachments);
 }
 
 BEGIN_MESSAGE_TABLE(CCrashDetail, CDialog)
-    Msg::OnMessage<&CCrashDetail::OnKickIdle>(WM_KICKIDLE),
-    SMessageEntry{WM_NOTIFY, IDC_FILE_LIST, static_cast<UINT>(LVN_ITEMACTIVATE), &CCrashDetail::CallItemActivate},
+Msg::OnMessage<&CCrashDetail::OnKickIdle>(WM_KICKIDLE),
+    SMessageEntry{WM_NOTIFY, IDC_FILE_LIST, static_cast<UINT>(LVN_ITEMACTIVATE),
+                  &CCrashDetail::CallItemActivate},
     Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_TEXT, BN_CLICKED),
     Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_HEX, BN_CLICKED),
     Msg::OnCommand<&CCrashDetail::OnAdd>(IDC_ADD_FILE, BN_CLICKED),
     Msg::OnCommand<&CCrashDetail::OnDelete>(IDC_DELETE_FILE, BN_CLICKED),
     Msg::OnNotice<&CCrashDetail::OnDestroy>(WM_DESTROY),
-END_MESSAGE_TABLE()
+    END_MESSAGE_TABLE()
 
-void CCrashDetail::DoDataExchange(CDataExchange* pDX)
-{
+        void CCrashDetail::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LINE_TOP, m_lineTop);
     DDX_Control(pDX, IDC_LINE_BOTTOM, m_lineBottom);
@@ -90,8 +81,7 @@ void CCrashDetail::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, IDC_VIEW_AS_TEXT, m_nViewMode);
 }
 
-BOOL CCrashDetail::OnInitDialog()
-{
+BOOL CCrashDetail::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (m_pParentWnd && m_pParentWnd->m_hWnd)
@@ -100,7 +90,8 @@ BOOL CCrashDetail::OnInitDialog()
     m_stcHeading.SetBackColor(kWhite, TRUE);
     m_stcHeading.SetBold(TRUE, FALSE);
     LOGFONTW logFont;
-    if (GetFontDescription(m_stcHeading.GetFont(), logFont) && CreatePointFontFrom(m_fontHeading, logFont, 90))
+    if (GetFontDescription(m_stcHeading.GetFont(), logFont) &&
+        CreatePointFontFrom(m_fontHeading, logFont, 90))
         m_stcHeading.SetTextFont(&m_fontHeading, TRUE);
     m_stcHeading.m_nMarginX = 10;
     m_stcHeading.m_nMarginY = 3;
@@ -109,8 +100,7 @@ BOOL CCrashDetail::OnInitDialog()
     m_stcFileName.SetBold(TRUE, FALSE);
 
     HWND hViewer = ::GetDlgItem(m_hWnd, IDC_FILE_VIEWER);
-    if (GetFontDescription(reinterpret_cast<HFONT>(::SendMessageW(hViewer, WM_GETFONT, 0, 0)), logFont))
-    {
+    if (GetFontDescription(reinterpret_cast<HFONT>(::SendMessageW(hViewer, WM_GETFONT, 0, 0)), logFont)) {
         ::lstrcpynW(logFont.lfFaceName, L"Courier New", LF_FACESIZE);
         if (CreatePointFontFrom(m_fontViewer, logFont, 85))
             ::SendMessageW(hViewer, WM_SETFONT, reinterpret_cast<WPARAM>(m_fontViewer.GetSafeHandle()), TRUE);
@@ -123,8 +113,7 @@ BOOL CCrashDetail::OnInitDialog()
     m_lstFiles.InsertColumn(2, L"", LVCFMT_LEFT, 20);
 
     const CAttachmentArray& arrAttachments = *m_pAttachments;
-    for (size_t i = 0; i < arrAttachments.size(); ++i)
-    {
+    for (size_t i = 0; i < arrAttachments.size(); ++i) {
         CAttachment* pAttachment = arrAttachments[i];
         if (pAttachment && pAttachment->m_bInclude)
             InsertAttachmentRow(m_lstFiles, pAttachment, static_cast<int>(i));
@@ -137,21 +126,18 @@ BOOL CCrashDetail::OnInitDialog()
     return TRUE;
 }
 
-void CCrashDetail::OnDestroy()
-{
+void CCrashDetail::OnDestroy() {
     // The registration must go while the list window still exists.
     m_dropTarget.Revoke();
 }
 
 void CCrashDetail::OnOK() {}
 
-void CCrashDetail::OnCancel()
-{
+void CCrashDetail::OnCancel() {
     CDialog::OnCancel();
 }
 
-BOOL CCrashDetail::PreTranslateMessage(MSG* pMsg)
-{
+BOOL CCrashDetail::PreTranslateMessage(MSG* pMsg) {
     // Held down, the key repeats its presses but is released once.
     if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_DELETE && m_lstFiles.m_hWnd &&
         ::GetFocus() == m_lstFiles.m_hWnd)
@@ -159,57 +145,49 @@ BOOL CCrashDetail::PreTranslateMessage(MSG* pMsg)
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-LRESULT CCrashDetail::OnKickIdle(WPARAM, LPARAM)
-{
+LRESULT CCrashDetail::OnKickIdle(WPARAM, LPARAM) {
     UpdateDialogControls();
     return 0;
 }
 
-void CCrashDetail::UpdateDialogControls()
-{
+void CCrashDetail::UpdateDialogControls() {
     static const SUpdateEntry s_updates[] = {
         {IDC_DELETE_FILE, &CCrashDetail::OnUpdateDelete},
     };
-    for (const SUpdateEntry& entry : s_updates)
-    {
+    for (const SUpdateEntry& entry : s_updates) {
         CCmdUI cmdUI(m_hWnd, entry.nId);
         (this->*entry.pfnUpdate)(&cmdUI);
     }
 }
 
-void CCrashDetail::OnUpdateDelete(CCmdUI* pCmdUI)
-{
+void CCrashDetail::OnUpdateDelete(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_lstFiles.GetSelectedItem() != -1);
 }
 
-bool CCrashDetail::CallItemActivate(CWnd* pWnd, WPARAM, LPARAM lParam, LRESULT* pResult)
-{
-    static_cast<CCrashDetail*>(pWnd)->OnItemActivate(reinterpret_cast<const NMITEMACTIVATE*>(lParam), pResult);
+bool CCrashDetail::CallItemActivate(CWnd* pWnd, WPARAM, LPARAM lParam, LRESULT* pResult) {
+    static_cast<CCrashDetail*>(pWnd)->OnItemActivate(reinterpret_cast<const NMITEMACTIVATE*>(lParam),
+                                                     pResult);
     return true;
 }
 
-void CCrashDetail::OnItemActivate(const NMITEMACTIVATE* pActivate, LRESULT* pResult)
-{
+void CCrashDetail::OnItemActivate(const NMITEMACTIVATE* pActivate, LRESULT* pResult) {
     *pResult = 0;
     if (pActivate && pActivate->iItem != -1)
         ShowFile(pActivate->iItem);
 }
 
-void CCrashDetail::OnViewMode()
-{
+void CCrashDetail::OnViewMode() {
     UpdateData(TRUE);
     const int nRow = m_lstFiles.GetSelectedItem();
     if (nRow != -1)
         ShowFile(nRow);
 }
 
-void CCrashDetail::AutoSizeColumns(int nColumn)
-{
+void CCrashDetail::AutoSizeColumns(int nColumn) {
     AutoSizeListColumns(m_lstFiles, nColumn);
 }
 
-void CCrashDetail::OnAdd()
-{
+void CCrashDetail::OnAdd() {
     CFileDialogEx dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr);
     if (dlg.DoModal() != IDOK)
         return;
@@ -225,28 +203,21 @@ void CCrashDetail::OnAdd()
     AutoSizeColumns(-1);
 }
 
-void CCrashDetail::OnDelete()
-{
+void CCrashDetail::OnDelete() {
     DeleteSelectedFile();
 }
 
-void CCrashDetail::DeleteSelectedFile()
-{
+void CCrashDetail::DeleteSelectedFile() {
     int nPosition = m_lstFiles.GetSelectedItem();
-    if (nPosition != -1)
-    {
+    if (nPosition != -1) {
         CAttachment* pAttachment = reinterpret_cast<CAttachment*>(m_lstFiles.GetItemData(nPosition));
         CAttachmentArray& arrAttachments = *m_pAttachments;
         auto it = std::find(arrAttachments.begin(), arrAttachments.end(), pAttachment);
-        if (pAttachment && it != arrAttachments.end())
-        {
-            if (pAttachment->m_bDeleteWhenDone)
-            {
+        if (pAttachment && it != arrAttachments.end()) {
+            if (pAttachment->m_bDeleteWhenDone) {
                 // Gathered by the program: left out of the report, still deleted at the end.
                 pAttachment->m_bInclude = FALSE;
-            }
-            else
-            {
+            } else {
                 arrAttachments.erase(it);
                 delete pAttachment;
             }
@@ -261,8 +232,7 @@ void CCrashDetail::DeleteSelectedFile()
     ShowFile(-1);
 }
 
-void ShowDetails(CAttachmentArray& arrAttachments, CWnd* pParent)
-{
+void ShowDetails(CAttachmentArray& arrAttachments, CWnd* pParent) {
     CCrashDetail dlg(arrAttachments, pParent);
     dlg.DoModal();
 }

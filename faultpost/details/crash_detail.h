@@ -12,9 +12,8 @@
 #include "framework/gdi_objects.h"
 #include "shell/attachment.h"
 
-class CCrashDetail : public CDialog
-{
-public:
+class CCrashDetail : public CDialog {
+  public:
     CCrashDetail(CAttachmentArray& arrAttachments, CWnd* pParent = nullptr);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -32,7 +31,7 @@ public:
     CColorStatic m_stcFileName;
     CFileListCtrl m_lstFiles;
     CColorStatic m_stcHeading;
-    int m_nViewMode; // 0 text, 1 hexadecimal
+    int m_nViewMode;                  // 0 text, 1 hexadecimal
     CAttachmentArray* m_pAttachments; // the report dialog's; not owned
     CFont m_fontViewer;
     CFont m_fontHeading;
@@ -40,7 +39,7 @@ public:
 
     DECLARE_MESSAGE_TABLE()
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     // Enter does nothing; the dialog has no default button.
@@ -58,7 +57,7 @@ protected:
     void ShowFileAsText(const BYTE* pBytes, DWORD nCount);
     void ShowFileAsHex(const BYTE* pBytes, DWORD nCount);
 
-private:
+  private:
     static bool CallItemActivate(CWnd* pWnd, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // The command-state update of every control that has an update handler.
     void UpdateDialogControls();

@@ -10,9 +10,8 @@
 
 #include <ole2.h>
 
-class COleDropTarget : public IDropTarget
-{
-public:
+class COleDropTarget : public IDropTarget {
+  public:
     COleDropTarget() = default;
     COleDropTarget(const COleDropTarget&) = delete;
     COleDropTarget& operator=(const COleDropTarget&) = delete;
@@ -33,9 +32,10 @@ public:
                                         DWORD* pdwEffect) override;
     HRESULT STDMETHODCALLTYPE DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
     HRESULT STDMETHODCALLTYPE DragLeave() override;
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* pDataObject, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* pDataObject, DWORD grfKeyState, POINTL pt,
+                                   DWORD* pdwEffect) override;
 
-protected:
+  protected:
     virtual DWORD OnDragEnter(CWnd* pWnd, IDataObject* pDataObject, DWORD dwKeyState, POINT point);
     virtual DWORD OnDragOver(CWnd* pWnd, IDataObject* pDataObject, DWORD dwKeyState, POINT point);
     virtual BOOL OnDrop(CWnd* pWnd, IDataObject* pDataObject, DWORD dropEffect, POINT point);
@@ -43,16 +43,14 @@ protected:
 
     CWnd* m_pRegisteredWnd = nullptr;
 
-private:
+  private:
     IDataObject* m_pDragData = nullptr; // held from DragEnter to DragLeave or Drop
     LONG m_nRefs = 0;
 };
 
-class CFileListDropTarget : public COleDropTarget
-{
-public:
-    void BindList(CFileListCtrl* pList, CAttachmentArray* pAttachments)
-    {
+class CFileListDropTarget : public COleDropTarget {
+  public:
+    void BindList(CFileListCtrl* pList, CAttachmentArray* pAttachments) {
         m_pList = pList;
         m_pAttachments = pAttachments;
         m_bCanDrop = 0;
@@ -66,13 +64,13 @@ public:
     CAttachmentArray* m_pAttachments = nullptr;
     BOOL m_bCanDrop = 0; // the drag in progress may be dropped
 
-protected:
+  protected:
     DWORD OnDragEnter(CWnd* pWnd, IDataObject* pDataObject, DWORD dwKeyState, POINT point) override;
     DWORD OnDragOver(CWnd* pWnd, IDataObject* pDataObject, DWORD dwKeyState, POINT point) override;
     BOOL OnDrop(CWnd* pWnd, IDataObject* pDataObject, DWORD dropEffect, POINT point) override;
     void OnDragLeave(CWnd* pWnd) override;
 
-private:
+  private:
     // A path that may become a new row: readable into 260 characters, not a
     // folder, attributes readable, no row yet.
     bool IsNewFile(const wchar_t* pszPath) const;

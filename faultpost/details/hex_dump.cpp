@@ -1,31 +1,26 @@
 #include "details/hex_dump.h"
 
-namespace
-{
+namespace {
 const char kDigits[] = "0123456789abcdef";
 
-void AppendHex32(std::string& strOut, unsigned long nValue)
-{
+void AppendHex32(std::string& strOut, unsigned long nValue) {
     for (int nShift = 28; nShift >= 0; nShift -= 4)
         strOut += kDigits[(nValue >> nShift) & 0xF];
 }
 
-unsigned char ByteAt(const unsigned char* pBytes, size_t nCount, size_t nIndex)
-{
+unsigned char ByteAt(const unsigned char* pBytes, size_t nCount, size_t nIndex) {
     return pBytes && nIndex < nCount ? pBytes[nIndex] : 0;
 }
 } // namespace
 
-std::string FormatHexLine(const unsigned char* pBytes, size_t nCount, size_t nLine)
-{
+std::string FormatHexLine(const unsigned char* pBytes, size_t nCount, size_t nLine) {
     const size_t nFirst = nLine * kHexBytesPerLine;
     std::string strLine;
     strLine.reserve(kHexLineLength);
     strLine += "0x";
     AppendHex32(strLine, static_cast<unsigned long>(nFirst & 0xFFFFFFFFu));
     strLine += ": ";
-    for (size_t nGroup = 0; nGroup < 4; ++nGroup)
-    {
+    for (size_t nGroup = 0; nGroup < 4; ++nGroup) {
         // Little-endian: the group's first byte is its lowest two digits.
         unsigned long nValue = 0;
         for (size_t i = 0; i < 4; ++i)
@@ -33,8 +28,7 @@ std::string FormatHexLine(const unsigned char* pBytes, size_t nCount, size_t nLi
         AppendHex32(strLine, nValue);
         strLine += ' ';
     }
-    for (size_t i = 0; i < kHexBytesPerLine; ++i)
-    {
+    for (size_t i = 0; i < kHexBytesPerLine; ++i) {
         const unsigned char ch = ByteAt(pBytes, nCount, nFirst + i);
         strLine += ch >= 0x20 && ch <= 0x7E ? static_cast<char>(ch) : '.';
     }
@@ -42,8 +36,7 @@ std::string FormatHexLine(const unsigned char* pBytes, size_t nCount, size_t nLi
     return strLine;
 }
 
-std::string FormatHexDump(const unsigned char* pBytes, size_t nCount)
-{
+std::string FormatHexDump(const unsigned char* pBytes, size_t nCount) {
     const size_t nLines = HexLineCount(nCount);
     std::string strDump;
     strDump.reserve(nLines * kHexLineLength + 2);

@@ -14,8 +14,7 @@ std::string FormatHexLine(const unsigned char* pBytes, size_t nCount, size_t nLi
 
 // The number of lines of the dump: one more than the whole lines, so a count
 // that is a multiple of 16 ends with a line of zero bytes.
-inline size_t HexLineCount(size_t nCount)
-{
+inline size_t HexLineCount(size_t nCount) {
     return nCount / kHexBytesPerLine + 1;
 }
 

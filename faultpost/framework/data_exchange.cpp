@@ -2,14 +2,12 @@
 
 #include "framework/wnd.h"
 
-void DDX_Control(CDataExchange* pDX, int nId, CWnd& rControl)
-{
+void DDX_Control(CDataExchange* pDX, int nId, CWnd& rControl) {
     if (!rControl.m_hWnd)
         rControl.SubclassDlgItem(static_cast<UINT>(nId), pDX->m_pDlgWnd);
 }
 
-void DDX_Check(CDataExchange* pDX, int nId, BOOL& rValue)
-{
+void DDX_Check(CDataExchange* pDX, int nId, BOOL& rValue) {
     HWND hControl = ::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, nId);
     if (!hControl)
         return;

@@ -6,13 +6,10 @@
 
 class CWnd;
 
-class CDataExchange
-{
-public:
+class CDataExchange {
+  public:
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
-        : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
-    {
-    }
+        : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
 
     BOOL m_bSaveAndValidate; // true: controls to members; false: members to controls
     CWnd* m_pDlgWnd;

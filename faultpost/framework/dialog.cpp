@@ -6,26 +6,26 @@
 
 CDialog::CDialog(UINT nIdTemplate, CWnd* pParentWnd) : m_nIdTemplate(nIdTemplate), m_pParentWnd(pParentWnd) {}
 
-CDialog::~CDialog()
-{
-    if (m_hWnd)
-    {
+CDialog::~CDialog() {
+    if (m_hWnd) {
         HWND hWnd = Detach();
         ::DestroyWindow(hWnd);
     }
 }
 
-BEGIN_MESSAGE_TABLE(CDialog, CWnd)
-    Msg::OnCommand<&CDialog::OnOK>(IDOK),
-    Msg::OnCommand<&CDialog::OnCancel>(IDCANCEL),
-END_MESSAGE_TABLE()
+const SMessageMap* CDialog::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnCommand<&CDialog::OnOK>(IDOK),
+        Msg::OnCommand<&CDialog::OnCancel>(IDCANCEL),
+    };
+    static const SMessageMap s_map = {CWnd::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 
-INT_PTR CDialog::DoModal()
-{
+INT_PTR CDialog::DoModal() {
     HWND hOwner = m_pParentWnd ? ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT) : nullptr;
     bool bEnableOwner = false;
-    if (hOwner && ::IsWindowEnabled(hOwner))
-    {
+    if (hOwner && ::IsWindowEnabled(hOwner)) {
         ::EnableWindow(hOwner, FALSE);
         bEnableOwner = true;
     }
@@ -34,8 +34,7 @@ INT_PTR CDialog::DoModal()
     m_bInModalLoop = true;
     HWND hWnd = ::CreateDialogParamW(GetResourceHandle(), MAKEINTRESOURCEW(m_nIdTemplate), hOwner,
                                      &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
-    if (hWnd)
-    {
+    if (hWnd) {
         if (m_bInModalLoop && !::IsWindowVisible(hWnd))
             ::ShowWindow(hWnd, SW_SHOWNORMAL);
         RunModalLoop();
@@ -54,16 +53,13 @@ INT_PTR CDialog::DoModal()
     return hWnd ? m_nModalResult : -1;
 }
 
-void CDialog::RunModalLoop()
-{
+void CDialog::RunModalLoop() {
     bool bIdle = true;
     LONG nIdleCount = 0;
     MSG msg;
-    while (m_bInModalLoop)
-    {
+    while (m_bInModalLoop) {
         // The queue has run dry: tell the dialog, once per idle spell unless it asks for more.
-        if (bIdle && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
-        {
+        if (bIdle && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (!::SendMessageW(m_hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, nIdleCount++))
                 bIdle = false;
             continue;
@@ -71,46 +67,39 @@ void CDialog::RunModalLoop()
         BOOL bGot = ::GetMessageW(&msg, nullptr, 0, 0);
         if (bGot == -1)
             continue;
-        if (!bGot)
-        {
+        if (!bGot) {
             // Leave the quit request for the outer loop.
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             m_nModalResult = IDABORT;
             break;
         }
-        if (!msg.hwnd || !WalkPreTranslateTree(m_hWnd, &msg))
-        {
+        if (!msg.hwnd || !WalkPreTranslateTree(m_hWnd, &msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-        if (msg.message != WM_PAINT && msg.message != 0x0118 /* caret blink */)
-        {
+        if (msg.message != WM_PAINT && msg.message != 0x0118 /* caret blink */) {
             bIdle = true;
             nIdleCount = 0;
         }
     }
 }
 
-void CDialog::EndDialog(int nResult)
-{
+void CDialog::EndDialog(int nResult) {
     m_nModalResult = nResult;
-    if (m_bInModalLoop)
-    {
+    if (m_bInModalLoop) {
         m_bInModalLoop = false;
         if (m_hWnd)
             ::PostMessageW(m_hWnd, WM_NULL, 0, 0); // wakes the loop
     }
 }
 
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
-{
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
     DoDataExchange(&dx);
     return TRUE;
 }
 
-std::wstring CDialog::GetDlgItemText(int nId) const
-{
+std::wstring CDialog::GetDlgItemText(int nId) const {
     HWND hControl = ::GetDlgItem(m_hWnd, nId);
     int nLength = hControl ? ::GetWindowTextLengthW(hControl) : 0;
     if (nLength <= 0)
@@ -120,54 +109,45 @@ std::wstring CDialog::GetDlgItemText(int nId) const
     return std::wstring(buffer.data(), nRead > 0 ? static_cast<size_t>(nRead) : 0);
 }
 
-BOOL CDialog::PreTranslateMessage(MSG* pMsg)
-{
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     // Only keyboard and mouse input goes to the dialog manager.
     bool bInput = (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) ||
                   (pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST);
     return bInput && ::IsDialogMessageW(m_hWnd, pMsg);
 }
 
-BOOL CDialog::OnInitDialog()
-{
+BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
     return TRUE;
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
-void CDialog::OnOK()
-{
+void CDialog::OnOK() {
     if (UpdateData(TRUE))
         EndDialog(IDOK);
 }
 
-void CDialog::OnCancel()
-{
+void CDialog::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-bool CDialog::OnDialogMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    if ((nMessage == WM_COMMAND || nMessage == WM_NOTIFY) && ReflectToChild(nMessage, wParam, lParam, pResult))
+bool CDialog::OnDialogMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if ((nMessage == WM_COMMAND || nMessage == WM_NOTIFY) &&
+        ReflectToChild(nMessage, wParam, lParam, pResult))
         return true;
     return OnWndMsg(nMessage, wParam, lParam, pResult);
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
     CDialog* pDlg = nullptr;
-    if (nMessage == WM_INITDIALOG)
-    {
+    if (nMessage == WM_INITDIALOG) {
         pDlg = reinterpret_cast<CDialog*>(lParam);
         ::SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
         pDlg->Attach(hWnd);
-        try
-        {
+        try {
             return pDlg->OnInitDialog();
-        }
-        catch (...)
-        {
+        } catch (...) {
             // No exception may unwind through the system's frames.
             return TRUE;
         }
@@ -178,26 +158,21 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LP
 
     LRESULT lResult = 0;
     bool bHandled = false;
-    try
-    {
+    try {
         bHandled = pDlg->OnDialogMessage(nMessage, wParam, lParam, &lResult);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No exception may unwind through the system's frames.
         bHandled = true;
         lResult = 0;
     }
-    if (nMessage == WM_NCDESTROY)
-    {
+    if (nMessage == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hWnd, DWLP_USER, 0);
         pDlg->Detach();
     }
     if (!bHandled)
         return FALSE;
 
-    switch (nMessage)
-    {
+    switch (nMessage) {
     // These answer through the return value itself.
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

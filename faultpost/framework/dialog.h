@@ -7,9 +7,8 @@
 #include "framework/data_exchange.h"
 #include "framework/wnd.h"
 
-class CDialog : public CWnd
-{
-public:
+class CDialog : public CWnd {
+  public:
     explicit CDialog(UINT nIdTemplate, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 
@@ -32,7 +31,7 @@ public:
     static const SMessageMap* GetThisMessageMap();
     const SMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 
-protected:
+  protected:
     virtual BOOL OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);
     // The accepting and cancelling steps (IDOK and IDCANCEL, Return and Escape).
@@ -45,7 +44,7 @@ protected:
     UINT m_nIdTemplate;
     CWnd* m_pParentWnd;
 
-private:
+  private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
     void RunModalLoop();
 

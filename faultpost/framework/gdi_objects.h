@@ -5,22 +5,19 @@
 
 #include <windows.h>
 
-class CFont
-{
-public:
+class CFont {
+  public:
     CFont() = default;
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
 
     // Replaces the font held (if any) by a new one; false when none could be made.
-    BOOL CreateFontIndirect(const LOGFONTW& logFont)
-    {
+    BOOL CreateFontIndirect(const LOGFONTW& logFont) {
         m_hFont.reset(::CreateFontIndirectW(&logFont));
         return m_hFont ? TRUE : FALSE;
     }
     // A font of the given height in tenths of a point for the screen.
-    BOOL CreatePointFont(int nPointSize, const wchar_t* pszFaceName)
-    {
+    BOOL CreatePointFont(int nPointSize, const wchar_t* pszFaceName) {
         LOGFONTW logFont = {};
         HDC hdc = ::GetDC(nullptr);
         logFont.lfHeight = -::MulDiv(nPointSize, ::GetDeviceCaps(hdc, LOGPIXELSY), 720);
@@ -31,26 +28,24 @@ public:
     void DeleteObject() { m_hFont.reset(); }
     HFONT GetSafeHandle() const { return m_hFont.get(); }
 
-private:
+  private:
     UniqueFont m_hFont;
 };
 
-class CBrush
-{
-public:
+class CBrush {
+  public:
     explicit CBrush(COLORREF crColor) : m_hBrush(::CreateSolidBrush(crColor)) {}
     CBrush(const CBrush&) = delete;
     CBrush& operator=(const CBrush&) = delete;
 
     HBRUSH GetSafeHandle() const { return m_hBrush.get(); }
 
-private:
+  private:
     UniqueBrush m_hBrush;
 };
 
 // The description of a font, false when the handle names none.
-inline bool GetFontDescription(HFONT hFont, LOGFONTW& logFont)
-{
+inline bool GetFontDescription(HFONT hFont, LOGFONTW& logFont) {
     logFont = LOGFONTW();
     return hFont && ::GetObjectW(hFont, sizeof(logFont), &logFont) > 0;
 }

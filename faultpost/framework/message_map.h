@@ -6,12 +6,12 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <iterator>
 
 class CWnd;
 
 // pfnCall answers false when the handler leaves the message to the default.
-struct SMessageEntry
-{
+struct SMessageEntry {
     UINT nMessage;
     UINT nId;   // control id, for WM_COMMAND and WM_NOTIFY entries
     UINT nCode; // notification code, for WM_COMMAND and WM_NOTIFY entries
@@ -19,8 +19,7 @@ struct SMessageEntry
 };
 
 // A class's table, chained to the table of its base class.
-struct SMessageMap
-{
+struct SMessageMap {
     const SMessageMap* pBaseMap;
     const SMessageEntry* pEntries;
     size_t nCount;
@@ -30,61 +29,42 @@ struct SMessageMap
 #define WM_KICKIDLE 0x036A
 #endif
 
-namespace Msg
-{
-template <class T>
-struct MemberOf;
-template <class C, class R, class... A>
-struct MemberOf<R (C::*)(A...)>
-{
-    using Class = C;
-};
-template <auto Fn>
-using ClassOf = typename MemberOf<decltype(Fn)>::Class;
+namespace Msg {
+template <class T> struct MemberOf;
+template <class C, class R, class... A> struct MemberOf<R (C::*)(A...)> { using Class = C; };
+template <auto Fn> using ClassOf = typename MemberOf<decltype(Fn)>::Class;
 
-template <auto Fn>
-ClassOf<Fn>* Self(CWnd* pWnd)
-{
+template <auto Fn> ClassOf<Fn>* Self(CWnd* pWnd) {
     return static_cast<ClassOf<Fn>*>(pWnd);
 }
 
 // void OnXxx(): a command or notice without arguments.
-template <auto Fn>
-bool CallVoid(CWnd* p, WPARAM, LPARAM, LRESULT* pResult)
-{
+template <auto Fn> bool CallVoid(CWnd* p, WPARAM, LPARAM, LRESULT* pResult) {
     (Self<Fn>(p)->*Fn)();
     *pResult = 0;
     return true;
 }
 
 // LRESULT OnXxx(WPARAM, LPARAM): raw arguments.
-template <auto Fn>
-bool CallRaw(CWnd* p, WPARAM w, LPARAM l, LRESULT* pResult)
-{
+template <auto Fn> bool CallRaw(CWnd* p, WPARAM w, LPARAM l, LRESULT* pResult) {
     *pResult = (Self<Fn>(p)->*Fn)(w, l);
     return true;
 }
 
 // BOOL OnEraseBkgnd(HDC)
-template <auto Fn>
-bool CallEraseBkgnd(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult)
-{
+template <auto Fn> bool CallEraseBkgnd(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult) {
     *pResult = (Self<Fn>(p)->*Fn)(reinterpret_cast<HDC>(w));
     return true;
 }
 
 // BOOL OnSetCursor(HWND hWnd, UINT nHitTest, UINT nMessage)
-template <auto Fn>
-bool CallSetCursor(CWnd* p, WPARAM w, LPARAM l, LRESULT* pResult)
-{
+template <auto Fn> bool CallSetCursor(CWnd* p, WPARAM w, LPARAM l, LRESULT* pResult) {
     *pResult = (Self<Fn>(p)->*Fn)(reinterpret_cast<HWND>(w), LOWORD(l), HIWORD(l));
     return true;
 }
 
 // void OnMouseMove(UINT nFlags, POINT pt)
-template <auto Fn>
-bool CallMouseMove(CWnd* p, WPARAM w, LPARAM l, LRESULT* pResult)
-{
+template <auto Fn> bool CallMouseMove(CWnd* p, WPARAM w, LPARAM l, LRESULT* pResult) {
     POINT pt = {static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
     (Self<Fn>(p)->*Fn)(static_cast<UINT>(w), pt);
     *pResult = 0;
@@ -92,116 +72,88 @@ bool CallMouseMove(CWnd* p, WPARAM w, LPARAM l, LRESULT* pResult)
 }
 
 // void OnTimer(UINT_PTR nIdEvent)
-template <auto Fn>
-bool CallTimer(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult)
-{
+template <auto Fn> bool CallTimer(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult) {
     (Self<Fn>(p)->*Fn)(static_cast<UINT_PTR>(w));
     *pResult = 0;
     return true;
 }
 
 // void OnSetFocus(HWND hOther) and OnKillFocus(HWND hOther)
-template <auto Fn>
-bool CallFocus(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult)
-{
+template <auto Fn> bool CallFocus(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult) {
     (Self<Fn>(p)->*Fn)(reinterpret_cast<HWND>(w));
     *pResult = 0;
     return true;
 }
 
 // void OnNcPaint(HRGN)
-template <auto Fn>
-bool CallNcPaint(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult)
-{
+template <auto Fn> bool CallNcPaint(CWnd* p, WPARAM w, LPARAM, LRESULT* pResult) {
     (Self<Fn>(p)->*Fn)(reinterpret_cast<HRGN>(w));
     *pResult = 0;
     return true;
 }
 
 // BOOL OnHelpInfo(HELPINFO*)
-template <auto Fn>
-bool CallHelpInfo(CWnd* p, WPARAM, LPARAM l, LRESULT* pResult)
-{
+template <auto Fn> bool CallHelpInfo(CWnd* p, WPARAM, LPARAM l, LRESULT* pResult) {
     *pResult = (Self<Fn>(p)->*Fn)(reinterpret_cast<HELPINFO*>(l));
     return true;
 }
 
 // Table entries.
-template <auto Fn>
-constexpr SMessageEntry OnCommand(UINT nId, UINT nCode = 0)
-{
+template <auto Fn> constexpr SMessageEntry OnCommand(UINT nId, UINT nCode = 0) {
     return {WM_COMMAND, nId, nCode, &CallVoid<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnMessage(UINT nMessage)
-{
+template <auto Fn> constexpr SMessageEntry OnMessage(UINT nMessage) {
     return {nMessage, 0, 0, &CallRaw<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnNotice(UINT nMessage)
-{
+template <auto Fn> constexpr SMessageEntry OnNotice(UINT nMessage) {
     return {nMessage, 0, 0, &CallVoid<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnEraseBkgnd()
-{
+template <auto Fn> constexpr SMessageEntry OnEraseBkgnd() {
     return {WM_ERASEBKGND, 0, 0, &CallEraseBkgnd<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnPaint()
-{
+template <auto Fn> constexpr SMessageEntry OnPaint() {
     return {WM_PAINT, 0, 0, &CallVoid<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnSetCursor()
-{
+template <auto Fn> constexpr SMessageEntry OnSetCursor() {
     return {WM_SETCURSOR, 0, 0, &CallSetCursor<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnMouseMove()
-{
+template <auto Fn> constexpr SMessageEntry OnMouseMove() {
     return {WM_MOUSEMOVE, 0, 0, &CallMouseMove<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnTimer()
-{
+template <auto Fn> constexpr SMessageEntry OnTimer() {
     return {WM_TIMER, 0, 0, &CallTimer<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnSetFocus()
-{
+template <auto Fn> constexpr SMessageEntry OnSetFocus() {
     return {WM_SETFOCUS, 0, 0, &CallFocus<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnKillFocus()
-{
+template <auto Fn> constexpr SMessageEntry OnKillFocus() {
     return {WM_KILLFOCUS, 0, 0, &CallFocus<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnSysColorChange()
-{
+template <auto Fn> constexpr SMessageEntry OnSysColorChange() {
     return {WM_SYSCOLORCHANGE, 0, 0, &CallVoid<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnNcPaint()
-{
+template <auto Fn> constexpr SMessageEntry OnNcPaint() {
     return {WM_NCPAINT, 0, 0, &CallNcPaint<Fn>};
 }
-template <auto Fn>
-constexpr SMessageEntry OnHelpInfo()
-{
+template <auto Fn> constexpr SMessageEntry OnHelpInfo() {
     return {WM_HELP, 0, 0, &CallHelpInfo<Fn>};
 }
 } // namespace Msg
 
-// Declares the table of a class; define it with BEGIN_MESSAGE_TABLE.
-#define DECLARE_MESSAGE_TABLE()                                                                           \
-public:                                                                                                   \
-    static const SMessageMap* GetThisMessageMap();                                                        \
-    const SMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }                     \
-                                                                                                          \
-private:
+// Declares the table of a class; the class defines GetThisMessageMap with its
+// entries and its base class's table as the next one to search.
+#define DECLARE_MESSAGE_TABLE()                                                                              \
+  public:                                                                                                    \
+    static const SMessageMap* GetThisMessageMap();                                                           \
+    const SMessageMap* GetMessageMap() const override {                                                      \
+        return GetThisMessageMap();                                                                          \
+    }                                                                                                        \
+                                                                                                             \
+  private:
 
+// The table's definition in short, for a class whose entries need no other
+// statements: BEGIN_MESSAGE_TABLE(Class, Base) entries, END_MESSAGE_TABLE().
+// clang-format off
 #define BEGIN_MESSAGE_TABLE(Class, BaseClass)                                                             \
     const SMessageMap* Class::GetThisMessageMap()                                                         \
     {                                                                                                     \
@@ -209,8 +161,8 @@ private:
         static const SMessageEntry s_entries[] = {
 
 #define END_MESSAGE_TABLE()                                                                               \
-    }                                                                                                     \
-    ;                                                                                                     \
-    static const SMessageMap s_map = {s_pBase, s_entries, sizeof(s_entries) / sizeof(s_entries[0])};      \
-    return &s_map;                                                                                        \
+        };                                                                                                \
+        static const SMessageMap s_map = {s_pBase, s_entries, std::size(s_entries)};                      \
+        return &s_map;                                                                                    \
     }
+// clang-format on

@@ -3,9 +3,8 @@
 
 #include "framework/wnd.h"
 
-class CStatic : public CWnd
-{
-public:
+class CStatic : public CWnd {
+  public:
     static const SMessageMap* GetThisMessageMap() { return CWnd::GetThisMessageMap(); }
     const SMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 };

@@ -8,9 +8,7 @@
 HMODULE LoadSystemLibrary(const wchar_t* pszName);
 
 // A typed lookup of an entry point: GetProc<decltype(&Fn)>(hModule, "Fn").
-template <class Fn>
-Fn GetProc(HMODULE hModule, const char* pszName)
-{
+template <class Fn> Fn GetProc(HMODULE hModule, const char* pszName) {
     FARPROC pfn = hModule ? ::GetProcAddress(hModule, pszName) : nullptr;
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(pfn));
 }

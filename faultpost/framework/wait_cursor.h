@@ -3,14 +3,13 @@
 
 #include <windows.h>
 
-class CWaitCursor
-{
-public:
+class CWaitCursor {
+  public:
     CWaitCursor() : m_hPrevious(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
     ~CWaitCursor() { ::SetCursor(m_hPrevious); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 
-private:
+  private:
     HCURSOR m_hPrevious;
 };

@@ -6,20 +6,16 @@
 #include <ole2.h>
 #include <shellapi.h>
 
-namespace
-{
+namespace {
 CWinApp* g_pApp = nullptr;
 
-std::wstring ProgramTitle(HINSTANCE hInstance)
-{
+std::wstring ProgramTitle(HINSTANCE hInstance) {
     std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;)
-    {
+    for (;;) {
         DWORD nLength = ::GetModuleFileNameW(hInstance, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (nLength == 0)
             return std::wstring();
-        if (nLength < buffer.size())
-        {
+        if (nLength < buffer.size()) {
             std::wstring strPath(buffer.data(), nLength);
             size_t nSlash = strPath.find_last_of(L"\\/");
             std::wstring strName = nSlash == std::wstring::npos ? strPath : strPath.substr(nSlash + 1);
@@ -31,34 +27,28 @@ std::wstring ProgramTitle(HINSTANCE hInstance)
 }
 } // namespace
 
-CWinApp::CWinApp()
-{
+CWinApp::CWinApp() {
     g_pApp = this;
 }
 
-CWinApp::~CWinApp()
-{
+CWinApp::~CWinApp() {
     if (m_bOleInitialised)
         ::OleUninitialize();
     if (g_pApp == this)
         g_pApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance()
-{
+BOOL CWinApp::InitInstance() {
     return TRUE;
 }
 
-int CWinApp::Run()
-{
+int CWinApp::Run() {
     MSG msg;
     BOOL bGot;
-    while ((bGot = ::GetMessageW(&msg, nullptr, 0, 0)) != 0)
-    {
+    while ((bGot = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
         if (bGot == -1)
             continue;
-        if (!msg.hwnd || !CWnd::WalkPreTranslateTree(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, &msg))
-        {
+        if (!msg.hwnd || !CWnd::WalkPreTranslateTree(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, &msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
@@ -67,25 +57,21 @@ int CWinApp::Run()
     return nCode != 0 ? nCode : static_cast<int>(msg.wParam);
 }
 
-int CWinApp::ExitInstance()
-{
-    if (m_bOleInitialised)
-    {
+int CWinApp::ExitInstance() {
+    if (m_bOleInitialised) {
         ::OleUninitialize();
         m_bOleInitialised = false;
     }
     return 0;
 }
 
-BOOL CWinApp::InitOle()
-{
+BOOL CWinApp::InitOle() {
     if (!m_bOleInitialised)
         m_bOleInitialised = SUCCEEDED(::OleInitialize(nullptr));
     return m_bOleInitialised;
 }
 
-std::vector<std::wstring> CWinApp::GetCommandLineArgs() const
-{
+std::vector<std::wstring> CWinApp::GetCommandLineArgs() const {
     std::vector<std::wstring> arrArgs;
     int nCount = 0;
     UniqueHandle<LocalMemoryTraits<LPWSTR*>> pArgs(::CommandLineToArgvW(::GetCommandLineW(), &nCount));
@@ -96,8 +82,7 @@ std::vector<std::wstring> CWinApp::GetCommandLineArgs() const
     return arrArgs;
 }
 
-int CWinApp::AppMessageBox(const std::wstring& strText, UINT nType) const
-{
+int CWinApp::AppMessageBox(const std::wstring& strText, UINT nType) const {
     if ((nType & MB_ICONMASK) == 0)
         nType |= MB_ICONEXCLAMATION;
     HWND hOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
@@ -106,13 +91,11 @@ int CWinApp::AppMessageBox(const std::wstring& strText, UINT nType) const
     return ::MessageBoxW(hOwner, strText.c_str(), m_strAppTitle.c_str(), nType);
 }
 
-CWinApp* GetApp()
-{
+CWinApp* GetApp() {
     return g_pApp;
 }
 
-int AppMessageBox(const std::wstring& strText, UINT nType)
-{
+int AppMessageBox(const std::wstring& strText, UINT nType) {
     if (g_pApp)
         return g_pApp->AppMessageBox(strText, nType);
     if ((nType & MB_ICONMASK) == 0)
@@ -120,13 +103,11 @@ int AppMessageBox(const std::wstring& strText, UINT nType)
     return ::MessageBoxW(::GetActiveWindow(), strText.c_str(), nullptr, nType);
 }
 
-HINSTANCE GetResourceHandle()
-{
+HINSTANCE GetResourceHandle() {
     return g_pApp && g_pApp->m_hInstance ? g_pApp->m_hInstance : ::GetModuleHandleW(nullptr);
 }
 
-int RunApplication(HINSTANCE hInstance)
-{
+int RunApplication(HINSTANCE hInstance) {
     CWinApp* pApp = GetApp();
     if (!pApp)
         return -1;

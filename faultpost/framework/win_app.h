@@ -10,9 +10,8 @@
 
 class CWnd;
 
-class CWinApp
-{
-public:
+class CWinApp {
+  public:
     CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
@@ -40,7 +39,7 @@ public:
     std::wstring m_strAppTitle;
     CWnd* m_pMainWnd = nullptr;
 
-private:
+  private:
     bool m_bOleInitialised = false;
 };
 

@@ -5,11 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace
-{
+namespace {
 // The program's windows live on one thread, so one map serves.
-std::unordered_map<HWND, CWnd*>& HandleMap()
-{
+std::unordered_map<HWND, CWnd*>& HandleMap() {
     static std::unordered_map<HWND, CWnd*> s_map;
     return s_map;
 }
@@ -17,34 +15,29 @@ std::unordered_map<HWND, CWnd*>& HandleMap()
 constexpr UINT_PTR kSubclassId = 0x46505731; // any constant unique to this framework
 } // namespace
 
-CWnd::~CWnd()
-{
+CWnd::~CWnd() {
     if (m_bSubclassed)
         UnsubclassWindow();
     else if (m_hWnd)
         Detach();
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd)
-{
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
     if (!hWnd)
         return nullptr;
     auto it = HandleMap().find(hWnd);
     return it == HandleMap().end() ? nullptr : it->second;
 }
 
-void CWnd::Attach(HWND hWnd)
-{
+void CWnd::Attach(HWND hWnd) {
     m_hWnd = hWnd;
     if (hWnd)
         HandleMap()[hWnd] = this;
 }
 
-HWND CWnd::Detach()
-{
+HWND CWnd::Detach() {
     HWND hWnd = m_hWnd;
-    if (hWnd)
-    {
+    if (hWnd) {
         auto it = HandleMap().find(hWnd);
         if (it != HandleMap().end() && it->second == this)
             HandleMap().erase(it);
@@ -53,14 +46,12 @@ HWND CWnd::Detach()
     return hWnd;
 }
 
-bool CWnd::SubclassWindow(HWND hWnd)
-{
+bool CWnd::SubclassWindow(HWND hWnd) {
     if (!hWnd || m_hWnd || FromHandlePermanent(hWnd))
         return false;
     m_hWnd = hWnd;
     PreSubclassWindow();
-    if (!::SetWindowSubclass(hWnd, &CWnd::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)))
-    {
+    if (!::SetWindowSubclass(hWnd, &CWnd::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
         m_hWnd = nullptr;
         return false;
     }
@@ -69,23 +60,20 @@ bool CWnd::SubclassWindow(HWND hWnd)
     return true;
 }
 
-bool CWnd::SubclassDlgItem(UINT nId, CWnd* pParent)
-{
+bool CWnd::SubclassDlgItem(UINT nId, CWnd* pParent) {
     if (!pParent || !pParent->m_hWnd)
         return false;
     return SubclassWindow(::GetDlgItem(pParent->m_hWnd, static_cast<int>(nId)));
 }
 
-HWND CWnd::UnsubclassWindow()
-{
+HWND CWnd::UnsubclassWindow() {
     if (m_bSubclassed && m_hWnd)
         ::RemoveWindowSubclass(m_hWnd, &CWnd::SubclassProc, kSubclassId);
     m_bSubclassed = false;
     return Detach();
 }
 
-std::wstring CWnd::GetWindowText() const
-{
+std::wstring CWnd::GetWindowText() const {
     int nLength = ::GetWindowTextLengthW(m_hWnd);
     if (nLength <= 0)
         return std::wstring();
@@ -94,15 +82,12 @@ std::wstring CWnd::GetWindowText() const
     return std::wstring(buffer.data(), nRead > 0 ? static_cast<size_t>(nRead) : 0);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*)
-{
+BOOL CWnd::PreTranslateMessage(MSG*) {
     return FALSE;
 }
 
-BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
-{
-    for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd))
-    {
+BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+    for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
         CWnd* pWnd = FromHandlePermanent(hWnd);
         if (pWnd && pWnd->PreTranslateMessage(pMsg))
             return TRUE;
@@ -112,19 +97,15 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
     return FALSE;
 }
 
-bool CWnd::OnWndMsg(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    for (const SMessageMap* pMap = GetMessageMap(); pMap; pMap = pMap->pBaseMap)
-    {
-        for (size_t i = 0; i < pMap->nCount; ++i)
-        {
+bool CWnd::OnWndMsg(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    for (const SMessageMap* pMap = GetMessageMap(); pMap; pMap = pMap->pBaseMap) {
+        for (size_t i = 0; i < pMap->nCount; ++i) {
             const SMessageEntry& entry = pMap->pEntries[i];
             if (entry.nMessage != nMessage)
                 continue;
             if (nMessage == WM_COMMAND && (entry.nId != LOWORD(wParam) || entry.nCode != HIWORD(wParam)))
                 continue;
-            if (nMessage == WM_NOTIFY)
-            {
+            if (nMessage == WM_NOTIFY) {
                 const NMHDR* pHdr = reinterpret_cast<const NMHDR*>(lParam);
                 if (!pHdr || entry.nId != pHdr->idFrom || entry.nCode != pHdr->code)
                     continue;
@@ -136,13 +117,11 @@ bool CWnd::OnWndMsg(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResul
     return false;
 }
 
-bool CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
-{
+bool CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
     return false;
 }
 
-bool CWnd::ReflectToChild(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
+bool CWnd::ReflectToChild(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     HWND hChild = nullptr;
     if (nMessage == WM_COMMAND)
         hChild = reinterpret_cast<HWND>(lParam);
@@ -152,37 +131,31 @@ bool CWnd::ReflectToChild(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* 
     return pChild && pChild->OnChildNotify(nMessage, wParam, lParam, pResult);
 }
 
-LRESULT CWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) {
     LRESULT lResult = 0;
-    if ((nMessage == WM_COMMAND || nMessage == WM_NOTIFY) && ReflectToChild(nMessage, wParam, lParam, &lResult))
+    if ((nMessage == WM_COMMAND || nMessage == WM_NOTIFY) &&
+        ReflectToChild(nMessage, wParam, lParam, &lResult))
         return lResult;
     if (OnWndMsg(nMessage, wParam, lParam, &lResult))
         return lResult;
     return DefWindowProcSub(nMessage, wParam, lParam);
 }
 
-LRESULT CWnd::DefWindowProcSub(UINT nMessage, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CWnd::DefWindowProcSub(UINT nMessage, WPARAM wParam, LPARAM lParam) {
     return ::DefSubclassProc(m_hWnd, nMessage, wParam, lParam);
 }
 
 LRESULT CALLBACK CWnd::SubclassProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                    DWORD_PTR dwRefData)
-{
+                                    DWORD_PTR dwRefData) {
     CWnd* pWnd = reinterpret_cast<CWnd*>(dwRefData);
     LRESULT lResult = 0;
-    try
-    {
+    try {
         lResult = pWnd->WindowProc(nMessage, wParam, lParam);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No exception may unwind through the system's frames.
         lResult = 0;
     }
-    if (nMessage == WM_NCDESTROY)
-    {
+    if (nMessage == WM_NCDESTROY) {
         // The window goes away before its object: let go of it here.
         ::RemoveWindowSubclass(hWnd, &CWnd::SubclassProc, kSubclassId);
         pWnd->m_bSubclassed = false;

@@ -9,14 +9,12 @@
 
 #include <string>
 
-class CWnd
-{
-public:
+class CWnd {
+  public:
     CWnd() = default;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
     virtual ~CWnd();
-
 
     // The object bound to a window of this thread, or null.
     static CWnd* FromHandlePermanent(HWND hWnd);
@@ -42,16 +40,17 @@ public:
     std::wstring GetWindowText() const;
     void SetWindowText(const std::wstring& strText) { ::SetWindowTextW(m_hWnd, strText.c_str()); }
     HFONT GetFont() const { return reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)); }
-    void SetFont(HFONT hFont, BOOL bRedraw) const
-    {
+    void SetFont(HFONT hFont, BOOL bRedraw) const {
         ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), bRedraw);
     }
     // Invalidates, erases and repaints at once.
-    void RedrawNow() const { ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+    void RedrawNow() const {
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
 
     HWND m_hWnd = nullptr;
 
-protected:
+  protected:
     // Called after the window is known and before its messages are taken over.
     virtual void PreSubclassWindow() {}
 
@@ -73,7 +72,7 @@ protected:
     void Attach(HWND hWnd);
     HWND Detach();
 
-private:
+  private:
     static LRESULT CALLBACK SubclassProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR uIdSubclass, DWORD_PTR dwRefData);
     bool m_bSubclassed = false;

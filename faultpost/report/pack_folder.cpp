@@ -4,8 +4,7 @@
 
 #include <zipu.h>
 
-bool PackFolder(const std::wstring& strArchivePath, const std::wstring& strSourceFolder)
-{
+bool PackFolder(const std::wstring& strArchivePath, const std::wstring& strSourceFolder) {
     // ZIPu copies every text, so each buffer is freed as soon as its call returns.
     // A failed conversion hands it a null text, which makes PZ_Add fail.
     char* pszArchive = ToMultiByte(strArchivePath.c_str(), CP_UTF8);

@@ -7,13 +7,11 @@
 #include "report/build_report.h"
 #include "resources/resource.h"
 
-namespace
-{
+namespace {
 const size_t kMaxBaseName = 255;
 } // namespace
 
-std::wstring ReportBaseName(const std::wstring& strPath)
-{
+std::wstring ReportBaseName(const std::wstring& strPath) {
     // Split by hand: the checked splitter stops the program on a name of
     // more than 255 characters, where a shortened name serves as well.
     const size_t nSlash = strPath.find_last_of(L"\\/:");
@@ -27,22 +25,21 @@ std::wstring ReportBaseName(const std::wstring& strPath)
 }
 
 void SaveReport(const CAttachmentArray& arrAttachments, const std::wstring& strTempDir,
-                const std::wstring& strModuleDir, const std::wstring& strHostExe, std::wstring& strReportZip)
-{
+                const std::wstring& strModuleDir, const std::wstring& strHostExe,
+                std::wstring& strReportZip) {
     int nPacked = 0;
     {
         CWaitCursor waitCursor;
         nPacked = BuildReport(arrAttachments, strTempDir, strModuleDir, strHostExe, strReportZip);
     }
-    if (nPacked == 0)
-    {
+    if (nPacked == 0) {
         AppMessageBox(LoadStringResource(IDS_NOTHING_TO_SEND), MB_OK);
         return;
     }
 
     const std::wstring strName = ReportBaseName(strReportZip);
-    CFileDialogEx dlg(FALSE, L"zip", strName.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"*.zip|*.zip||",
-                      nullptr);
+    CFileDialogEx dlg(FALSE, L"zip", strName.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      L"*.zip|*.zip||", nullptr);
     if (dlg.DoModal() != IDOK)
         return;
     // The dialog has asked before replacing; a failed copy passes silently.

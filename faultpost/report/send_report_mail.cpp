@@ -10,16 +10,13 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 // A converted text, freed with delete[] as ToMultiByte asks; null for an empty text.
-std::unique_ptr<char[]> Narrow(const std::wstring& strText)
-{
+std::unique_ptr<char[]> Narrow(const std::wstring& strText) {
     return std::unique_ptr<char[]>(strText.empty() ? nullptr : ToMultiByte(strText.c_str()));
 }
 
-void ShowMailError(HWND hOwner, const std::wstring& strText)
-{
+void ShowMailError(HWND hOwner, const std::wstring& strText) {
     ::MessageBoxW(hOwner, strText.c_str(), nullptr, MB_ICONERROR | MB_OK);
 }
 
@@ -27,31 +24,28 @@ const wchar_t kMapiLibrary[] = L"MAPI32.DLL";
 } // namespace
 
 BOOL SendReportMail(HWND hOwner, const std::wstring& strAddress, const std::wstring& strName,
-                    const std::wstring& strSubject, const std::wstring& strBody, const std::wstring& strAttachment)
-{
+                    const std::wstring& strSubject, const std::wstring& strBody,
+                    const std::wstring& strAttachment) {
     if (strAddress.empty())
         return FALSE;
 
     UniqueModule hMapi(LoadSystemLibrary(kMapiLibrary));
-    if (!hMapi)
-    {
+    if (!hMapi) {
         ShowMailError(hOwner, FormatInserts(LoadStringResource(IDS_LOAD_LIBRARY_FAILED), {kMapiLibrary}));
         return FALSE;
     }
     auto pfnSendMail = GetProc<LPMAPISENDMAIL>(hMapi.get(), "MAPISendMail");
     auto pfnLogon = GetProc<LPMAPILOGON>(hMapi.get(), "MAPILogon");
     auto pfnLogoff = GetProc<LPMAPILOGOFF>(hMapi.get(), "MAPILogoff");
-    if (!pfnSendMail || !pfnLogon || !pfnLogoff)
-    {
-        ShowMailError(hOwner,
-                      FormatInserts(LoadStringResource(IDS_ENTRY_POINT_MISSING), {kMapiLibrary, L"MAPISendMail"}));
+    if (!pfnSendMail || !pfnLogon || !pfnLogoff) {
+        ShowMailError(hOwner, FormatInserts(LoadStringResource(IDS_ENTRY_POINT_MISSING),
+                                            {kMapiLibrary, L"MAPISendMail"}));
         return FALSE;
     }
 
     std::unique_ptr<char[]> pszPathName, pszFileName;
     MapiFileDesc fileDesc = {};
-    if (!strAttachment.empty())
-    {
+    if (!strAttachment.empty()) {
         pszPathName = Narrow(strAttachment);
         pszFileName = Narrow(FileNameOfPath(strAttachment));
         fileDesc.nPosition = static_cast<ULONG>(-1); // not placed inside the text
@@ -73,8 +67,7 @@ BOOL SendReportMail(HWND hOwner, const std::wstring& strAddress, const std::wstr
     message.lpszNoteText = pszBody.get();
     message.nRecipCount = 1;
     message.lpRecips = &recipient;
-    if (!strAttachment.empty())
-    {
+    if (!strAttachment.empty()) {
         message.nFileCount = 1;
         message.lpFiles = &fileDesc;
     }

@@ -14,4 +14,5 @@ inline constexpr wchar_t ReportRecipientAddress[] = L"crash-reports@holmvik.exam
 // or the client's logon, 0 when it was not sent; shows its own error box when
 // the mail interface is missing.
 BOOL SendReportMail(HWND hOwner, const std::wstring& strAddress, const std::wstring& strName,
-                    const std::wstring& strSubject, const std::wstring& strBody, const std::wstring& strAttachment);
+                    const std::wstring& strSubject, const std::wstring& strBody,
+                    const std::wstring& strAttachment);

@@ -5,13 +5,11 @@
 
 #include <vector>
 
-CFaultpostApp* GetFaultpostApp()
-{
+CFaultpostApp* GetFaultpostApp() {
     return dynamic_cast<CFaultpostApp*>(GetApp());
 }
 
-BOOL CFaultpostApp::InitInstance()
-{
+BOOL CFaultpostApp::InitInstance() {
     // Libraries loaded later by bare name must never come from the current folder.
     ::SetDllDirectoryW(L"");
 
@@ -32,8 +30,7 @@ BOOL CFaultpostApp::InitInstance()
         bRestart = dlg.m_bRestart;
     }
 
-    if (bRestart)
-    {
+    if (bRestart) {
         std::wstring strCommandLine;
         if (BuildRestartCommandLine(arrArgs[0], m_strHostExe, strCommandLine))
             StartHostProcess(strCommandLine);

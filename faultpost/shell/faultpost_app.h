@@ -7,9 +7,8 @@
 
 #include <string>
 
-class CFaultpostApp : public CWinApp
-{
-public:
+class CFaultpostApp : public CWinApp {
+  public:
     BOOL InitInstance() override;
 
     // Argument 1: the host's executable, relative to the program's folder.

@@ -1,9 +1,11 @@
 #include "shell/faultpost_dlg.h"
 
+#include "details/crash_detail.h"
 #include "framework/text_format.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
 #include "report/build_report.h"
+#include "report/save_report.h"
 #include "report/send_report_mail.h"
 #include "resources/resource.h"
 #include "shell/faultpost_app.h"
@@ -15,16 +17,13 @@
 #include <cwchar>
 #include <vector>
 
-namespace
-{
+namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 
 // The path of the running program's own executable.
-std::wstring ModulePath()
-{
+std::wstring ModulePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;)
-    {
+    for (;;) {
         DWORD nLength = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (nLength == 0)
             return std::wstring();
@@ -34,8 +33,7 @@ std::wstring ModulePath()
     }
 }
 
-std::wstring TempFolder()
-{
+std::wstring TempFolder() {
     wchar_t szTemp[MAX_PATH + 1] = {};
     DWORD nLength = ::GetTempPathW(MAX_PATH + 1, szTemp);
     return nLength > 0 && nLength <= MAX_PATH ? std::wstring(szTemp, nLength) : std::wstring();
@@ -44,33 +42,34 @@ std::wstring TempFolder()
 
 CFaultpostDlg::CFaultpostDlg(CWnd* pParent)
     : CDialog(IDD_FAULTPOST_DIALOG, pParent),
-      m_hIcon(::LoadIconW(GetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME)))
-{
-}
+      m_hIcon(::LoadIconW(GetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-CFaultpostDlg::~CFaultpostDlg()
-{
+CFaultpostDlg::~CFaultpostDlg() {
     // Records left when the dialog never ran to its end; their files stay.
     for (CAttachment* pAttachment : m_arrAttachments)
         delete pAttachment;
 }
 
-BEGIN_MESSAGE_TABLE(CFaultpostDlg, CDialog)
-    Msg::OnHelpInfo<&CFaultpostDlg::OnHelpInfo>(),
-    Msg::OnCommand<&CFaultpostDlg::OnDontSend>(IDC_DONT_SEND, BN_CLICKED),
-    Msg::OnCommand<&CFaultpostDlg::OnSendReport>(IDC_SEND_REPORT, BN_CLICKED),
-    Msg::OnCommand<&CFaultpostDlg::OnHostProperties>(IDC_MAIN_APPICON, STN_CLICKED),
-END_MESSAGE_TABLE()
+const SMessageMap* CFaultpostDlg::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnHelpInfo<&CFaultpostDlg::OnHelpInfo>(),
+        Msg::OnCommand<&CFaultpostDlg::OnDontSend>(IDC_DONT_SEND, BN_CLICKED),
+        Msg::OnCommand<&CFaultpostDlg::OnSendReport>(IDC_SEND_REPORT, BN_CLICKED),
+        Msg::OnCommand<&CFaultpostDlg::OnSaveReport>(IDC_SAVE_REPORT, BN_CLICKED),
+        Msg::OnCommand<&CFaultpostDlg::OnDetails>(IDC_DETAILS_LINK, STN_CLICKED),
+        Msg::OnCommand<&CFaultpostDlg::OnHostProperties>(IDC_MAIN_APPICON, STN_CLICKED),
+    };
+    static const SMessageMap s_map = {CDialog::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 
-const std::wstring& CFaultpostDlg::HostExe()
-{
+const std::wstring& CFaultpostDlg::HostExe() {
     static const std::wstring s_strNone;
     CFaultpostApp* pApp = GetFaultpostApp();
     return pApp ? pApp->m_strHostExe : s_strNone;
 }
 
-void CFaultpostDlg::DoDataExchange(CDataExchange* pDX)
-{
+void CFaultpostDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LINE_TOP, m_lineTop);
     DDX_Control(pDX, IDC_LINE_BOTTOM, m_lineBottom);
@@ -81,8 +80,7 @@ void CFaultpostDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_RESTART, m_bRestart);
 }
 
-BOOL CFaultpostDlg::OnInitDialog()
-{
+BOOL CFaultpostDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -105,8 +103,7 @@ BOOL CFaultpostDlg::OnInitDialog()
     return FALSE;
 }
 
-void CFaultpostDlg::SetNameTextsAndIcon()
-{
+void CFaultpostDlg::SetNameTextsAndIcon() {
     const std::wstring strHostPath = HostPath();
     std::wstring strTitle;
     {
@@ -149,32 +146,26 @@ void CFaultpostDlg::SetNameTextsAndIcon()
     ::SetFocus(::GetDlgItem(m_hWnd, IDC_DESCRIPTION));
 }
 
-void CFaultpostDlg::FillTitleInsert(int nId, const std::wstring& strTitle)
-{
+void CFaultpostDlg::FillTitleInsert(int nId, const std::wstring& strTitle) {
     HWND hControl = ::GetDlgItem(m_hWnd, nId);
     std::wstring strText = FormatInserts(GetDlgItemText(nId), {strTitle});
     ::SetWindowTextW(hControl, strText.c_str());
 }
 
-void CFaultpostDlg::AddRegistryExports()
-{
+void CFaultpostDlg::AddRegistryExports() {
     ::AddRegistryExports(m_arrAttachments, m_strModuleDir, m_strTempDir);
 }
 
-void CFaultpostDlg::AddConfiguredFiles()
-{
+void CFaultpostDlg::AddConfiguredFiles() {
     ::AddConfiguredFiles(m_arrAttachments, m_strModuleDir, m_strTempDir);
 }
 
-int CFaultpostDlg::BuildReport()
-{
+int CFaultpostDlg::BuildReport() {
     return ::BuildReport(m_arrAttachments, m_strTempDir, m_strModuleDir, HostExe(), m_strReportZip);
 }
 
-void CFaultpostDlg::ReleaseAttachments()
-{
-    for (CAttachment*& pAttachment : m_arrAttachments)
-    {
+void CFaultpostDlg::ReleaseAttachments() {
+    for (CAttachment*& pAttachment : m_arrAttachments) {
         if (!pAttachment)
             continue;
         if (!pAttachment->m_strPath.empty() && pAttachment->m_bDeleteWhenDone &&
@@ -190,20 +181,19 @@ void CFaultpostDlg::OnOK() {}
 
 void CFaultpostDlg::OnCancel() {}
 
-BOOL CFaultpostDlg::OnHelpInfo(HELPINFO*)
-{
+BOOL CFaultpostDlg::OnHelpInfo(HELPINFO*) {
     return TRUE;
 }
 
-void CFaultpostDlg::OnDontSend()
-{
+void CFaultpostDlg::OnDontSend() {
     ReleaseAttachments();
-    // The controls are not read back: m_bRestart stays 0.
+    // The controls are not read back, and an earlier Send Report that found
+    // nothing to send may have read the box already: Don't Send never restarts.
+    m_bRestart = FALSE;
     CDialog::OnCancel();
 }
 
-void CFaultpostDlg::OnSendReport()
-{
+void CFaultpostDlg::OnSendReport() {
     UpdateData(TRUE);
 
     std::wstring strDescription;
@@ -228,12 +218,9 @@ void CFaultpostDlg::OnSendReport()
     }
 
     std::wstring strAttachment;
-    if (m_nPackedFiles > 0)
-    {
+    if (m_nPackedFiles > 0) {
         strAttachment = m_strReportZip;
-    }
-    else if (strBody.empty())
-    {
+    } else if (strBody.empty()) {
         AppMessageBox(LoadStringResource(IDS_NOTHING_TO_SEND), MB_OK);
         return;
     }
@@ -241,23 +228,18 @@ void CFaultpostDlg::OnSendReport()
     // The mail client's windows must be able to come in front.
     ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     BOOL bDone = FALSE;
-    try
-    {
+    try {
         bDone = SendReportMail(m_hWnd, ReportRecipientAddress, ReportRecipientName, strSubject, strBody,
                                strAttachment);
-    }
-    catch (...)
-    {
+    } catch (...) {
         bDone = FALSE;
     }
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
-    if (!bDone)
-    {
-        std::wstring strText =
-            m_nPackedFiles > 0
-                ? FormatInserts(LoadStringResource(IDS_NOT_SENT_SEND_FILE), {m_strReportZip, ReportRecipientAddress})
-                : LoadStringResource(IDS_NOT_SENT);
+    if (!bDone) {
+        std::wstring strText = m_nPackedFiles > 0 ? FormatInserts(LoadStringResource(IDS_NOT_SENT_SEND_FILE),
+                                                                  {m_strReportZip, ReportRecipientAddress})
+                                                  : LoadStringResource(IDS_NOT_SENT);
         AppMessageBox(strText, MB_OK);
     }
 
@@ -265,8 +247,16 @@ void CFaultpostDlg::OnSendReport()
     CDialog::OnOK();
 }
 
-void CFaultpostDlg::OnHostProperties()
-{
+void CFaultpostDlg::OnSaveReport() {
+    SaveReport(m_arrAttachments, m_strTempDir, m_strModuleDir, HostExe(), m_strReportZip);
+}
+
+void CFaultpostDlg::OnDetails() {
+    // The details dialog edits the attachment list itself.
+    ShowDetails(m_arrAttachments, this);
+}
+
+void CFaultpostDlg::OnHostProperties() {
     const std::wstring strHostPath = HostPath();
     SHELLEXECUTEINFOW executeInfo = {};
     executeInfo.cbSize = sizeof(executeInfo);
@@ -279,8 +269,7 @@ void CFaultpostDlg::OnHostProperties()
         ShowHostSummary(strHostPath);
 }
 
-void CFaultpostDlg::ShowHostSummary(const std::wstring& strHostPath)
-{
+void CFaultpostDlg::ShowHostSummary(const std::wstring& strHostPath) {
     // Where the shell has no property sheet for files, a summary of the host's
     // executable stands in for it.
     std::wstring strSize, strDescription, strProduct;
@@ -300,9 +289,11 @@ void CFaultpostDlg::ShowHostSummary(const std::wstring& strHostPath)
     GetFileSizeText(strHostPath, strSize);
     const size_t nSlash = strHostPath.rfind(L'\\');
     const std::wstring strName = nSlash == std::wstring::npos ? strHostPath : strHostPath.substr(nSlash + 1);
-    const std::wstring strFolder = nSlash == std::wstring::npos ? std::wstring() : strHostPath.substr(0, nSlash);
-    const std::wstring strText = FormatInserts(LoadStringResource(IDS_HOST_SUMMARY),
-                                               {strName, strFolder, strSize, strDescription, strProduct, szVersion});
+    const std::wstring strFolder =
+        nSlash == std::wstring::npos ? std::wstring() : strHostPath.substr(0, nSlash);
+    const std::wstring strText =
+        FormatInserts(LoadStringResource(IDS_HOST_SUMMARY),
+                      {strName, strFolder, strSize, strDescription, strProduct, szVersion});
     const std::wstring strCaption = FormatInserts(LoadStringResource(IDS_HOST_SUMMARY_CAPTION), {strName});
     ::MessageBoxW(m_hWnd, strText.c_str(), strCaption.c_str(), MB_OK | MB_ICONINFORMATION);
 }

@@ -11,9 +11,8 @@
 
 #include <string>
 
-class CFaultpostDlg : public CDialog
-{
-public:
+class CFaultpostDlg : public CDialog {
+  public:
     explicit CFaultpostDlg(CWnd* pParent = nullptr);
     ~CFaultpostDlg() override;
 
@@ -40,7 +39,7 @@ public:
 
     DECLARE_MESSAGE_TABLE()
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     // Neither Return nor Escape nor a close request ends this dialog.
@@ -50,9 +49,11 @@ protected:
     BOOL OnHelpInfo(HELPINFO* pHelpInfo);
     void OnDontSend();
     void OnSendReport();
+    void OnSaveReport();
+    void OnDetails();
     void OnHostProperties();
 
-private:
+  private:
     std::wstring HostPath() const { return m_strModuleDir + HostExe(); }
     static const std::wstring& HostExe();
     void SetNameTextsAndIcon();

@@ -4,7 +4,6 @@
 
 CFaultpostApp theApp;
 
-int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
     return RunApplication(hInstance);
 }

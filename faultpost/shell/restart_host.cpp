@@ -5,8 +5,7 @@
 #include <vector>
 
 bool BuildRestartCommandLine(const std::wstring& strArg0, const std::wstring& strHostExe,
-                             std::wstring& strCommandLine)
-{
+                             std::wstring& strCommandLine) {
     std::wstring strPath;
     size_t nSlash = strArg0.rfind(L'\\');
     if (nSlash != std::wstring::npos)
@@ -20,8 +19,7 @@ bool BuildRestartCommandLine(const std::wstring& strArg0, const std::wstring& st
     return true;
 }
 
-bool StartHostProcess(const std::wstring& strCommandLine)
-{
+bool StartHostProcess(const std::wstring& strCommandLine) {
     STARTUPINFOW startupInfo = {};
     startupInfo.cb = sizeof(startupInfo);
     startupInfo.dwFlags = STARTF_USESHOWWINDOW;

@@ -44,9 +44,6 @@ public:
     // Forgets the input and any remembered failure; keeps the settings.
     void Reset();
 
-    bool HasFailed() const { return m_bFailed; }
-    size_t GetBlockCount() const { return m_blockEnds.size(); }
-
     // Runs operation 1 (A or B), 2 (A and B), 3 (A minus B) or 4 (A xor B)
     // and appends the result rings. Throws CMergeError after a failed block
     // or for an unknown operation; std::bad_alloc when memory runs out.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "arc_flattener.h"
 #include "polygon_types.h"

@@ -14,15 +14,15 @@
 #define ZIPU_API
 #endif
 
-// Results of PZ_Add (the setters return PZ_OK or PZ_ERR_ARGUMENT).
+// Results of the PZ_ functions (the setters return PZ_OK or PZ_ERR_ARGUMENT).
 #define PZ_OK 0
-#define PZ_ERR_ARGUMENT 1  // a text that is not valid UTF-8, or out of memory while copying it
-#define PZ_ERR_SETTINGS 2  // no archive path, no source folder or no file specification
-#define PZ_ERR_SOURCE 3    // the source folder is missing or could not be listed
-#define PZ_ERR_NOTHING 4   // nothing in the source folder matched
-#define PZ_ERR_CREATE 5    // the archive file could not be created
-#define PZ_ERR_PACK 6      // a read, compression or write failed; the archive was removed
-#define PZ_ERR_INTERNAL 7  // unexpected failure; the archive was removed
+#define PZ_ERR_ARGUMENT 1 // a text that is not valid UTF-8, or out of memory while copying it
+#define PZ_ERR_SETTINGS 2 // no archive path, no source folder or no file specification
+#define PZ_ERR_SOURCE 3   // the source folder is missing or could not be listed
+#define PZ_ERR_NOTHING 4  // nothing in the source folder matched
+#define PZ_ERR_CREATE 5   // the archive file could not be created
+#define PZ_ERR_PACK 6     // a read, compression or write failed; the archive was removed
+#define PZ_ERR_INTERNAL 7 // unexpected failure; the archive was removed
 
 #ifdef __cplusplus
 extern "C" {

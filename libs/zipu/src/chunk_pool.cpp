@@ -11,7 +11,8 @@ namespace zipu {
 void ProcessChunkJob(CChunkCompressor* pCompressor, CChunkJob& job) {
     job.m_bOk = false;
     try {
-        job.m_nCrc = static_cast<uint32_t>(crc32_z(0, job.m_bufInput.Data() + job.m_nDictionary, job.m_nDataSize));
+        job.m_nCrc =
+            static_cast<uint32_t>(crc32_z(0, job.m_bufInput.Data() + job.m_nDictionary, job.m_nDataSize));
         if (job.m_bStore) {
             // Stored pieces are never primed, so the input becomes the output.
             if (job.m_nDictionary != 0)
@@ -38,7 +39,9 @@ CChunkPool::CChunkPool(unsigned nThreads, int nLevel) : m_nLevel(nLevel) {
     }
 }
 
-CChunkPool::~CChunkPool() { Stop(); }
+CChunkPool::~CChunkPool() {
+    Stop();
+}
 
 void CChunkPool::Stop() {
     {

@@ -20,14 +20,14 @@ struct CChunkJob {
     bool m_bFirst = false;
     bool m_bLast = false;
     bool m_bStore = false;
-    CByteBuffer m_bufInput;   // the priming dictionary, then the piece itself
+    CByteBuffer m_bufInput; // the priming dictionary, then the piece itself
     size_t m_nDictionary = 0;
     size_t m_nDataSize = 0;
 
-    CByteBuffer m_bufOutput;  // the compressed (or stored) piece
-    uint32_t m_nCrc = 0;      // CRC-32 of the piece alone
+    CByteBuffer m_bufOutput; // the compressed (or stored) piece
+    uint32_t m_nCrc = 0;     // CRC-32 of the piece alone
     bool m_bOk = false;
-    bool m_bDone = false;     // guarded by the pool's lock once submitted
+    bool m_bDone = false; // guarded by the pool's lock once submitted
 };
 
 // Does the work of one job on the calling thread; pCompressor may be null for

@@ -10,7 +10,7 @@
 namespace zipu {
 
 struct CPlannedEntry {
-    std::string m_strName;               // UTF-8 entry name; a folder's ends with '/'
+    std::string m_strName; // UTF-8 entry name; a folder's ends with '/'
     bool m_bFolder = false;
     uint16_t m_nDosTime = 0;
     uint16_t m_nDosDate = 0x21;

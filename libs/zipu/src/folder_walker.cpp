@@ -31,7 +31,8 @@ struct CPendingFolder {
 
 CDosDateTime DosTimeOf(const FILETIME& ftWrite) {
     SYSTEMTIME stUtc, stLocal;
-    if (!::FileTimeToSystemTime(&ftWrite, &stUtc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &stUtc, &stLocal))
+    if (!::FileTimeToSystemTime(&ftWrite, &stUtc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &stUtc, &stLocal))
         return CDosDateTime{};
     CCalendarTime time;
     time.m_nYear = stLocal.wYear;
@@ -43,11 +44,12 @@ CDosDateTime DosTimeOf(const FILETIME& ftWrite) {
     return ToDosDateTime(time);
 }
 
-bool ListFolder(const std::wstring& strFolder, std::vector<CListed>& arrFiles, std::vector<CListed>& arrFolders) {
+bool ListFolder(const std::wstring& strFolder, std::vector<CListed>& arrFiles,
+                std::vector<CListed>& arrFolders) {
     WIN32_FIND_DATAW fd;
     std::wstring strPattern = strFolder + L"\\*";
-    CUniqueFind hFind(::FindFirstFileExW(strPattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH));
+    CUniqueFind hFind(::FindFirstFileExW(strPattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!hFind)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
@@ -112,7 +114,8 @@ bool WalkFolder(const std::wstring& strRoot, const CWalkOptions& options, CWalkR
         std::vector<CListed> arrFiles, arrFolders;
         if (!ListFolder(folder.m_strPath, arrFiles, arrFolders))
             return false;
-        const std::wstring strPrefix = folder.m_strRelative.empty() ? std::wstring() : folder.m_strRelative + L"/";
+        const std::wstring strPrefix =
+            folder.m_strRelative.empty() ? std::wstring() : folder.m_strRelative + L"/";
         const std::wstring strFoldedPrefix = FoldCase(strPrefix);
         if (bFolderEntries && !folder.m_strRelative.empty() &&
             Selected(arrSpecs, ToU16(folder.m_listed.m_strFolded), ToU16(FoldCase(folder.m_strRelative)))) {
@@ -127,9 +130,8 @@ bool WalkFolder(const std::wstring& strRoot, const CWalkOptions& options, CWalkR
                 continue;
             if (!Selected(arrSpecs, ToU16(file.m_strFolded), ToU16(strFoldedPrefix + file.m_strFolded)))
                 continue;
-            result.m_arrEntries.push_back(MakeEntry(options.m_bStorePaths ? strPrefix + file.m_strName
-                                                                          : file.m_strName,
-                                                    file));
+            result.m_arrEntries.push_back(
+                MakeEntry(options.m_bStorePaths ? strPrefix + file.m_strName : file.m_strName, file));
             result.m_arrPaths.push_back(std::move(strPath));
         }
         if (!options.m_bRecurse)

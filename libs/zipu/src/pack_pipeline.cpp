@@ -159,7 +159,8 @@ bool CPackRun::WriteJob(const CChunkJob& job) {
         m_nWritten = job.m_nDataSize;
     } else {
         // Pieces are at most 1 GiB, within zlib's (32-bit on Windows) length type.
-        m_nCrc = static_cast<uint32_t>(crc32_combine(m_nCrc, job.m_nCrc, static_cast<z_off_t>(job.m_nDataSize)));
+        m_nCrc =
+            static_cast<uint32_t>(crc32_combine(m_nCrc, job.m_nCrc, static_cast<z_off_t>(job.m_nDataSize)));
         m_nWritten += job.m_nDataSize;
     }
     if (!m_writer.WriteData(job.m_bufOutput.Data(), job.m_bufOutput.Size()))

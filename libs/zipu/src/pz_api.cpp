@@ -50,7 +50,9 @@ template <class Fn> int Change(Fn fn) {
 
 extern "C" {
 
-ZIPU_API int PZ_SetZipFileName(const char* pszPath) { return SetPath(&zipu::CZipSettings::m_strZipFile, pszPath); }
+ZIPU_API int PZ_SetZipFileName(const char* pszPath) {
+    return SetPath(&zipu::CZipSettings::m_strZipFile, pszPath);
+}
 
 ZIPU_API int PZ_SetSourceDirectory(const char* pszPath) {
     return SetPath(&zipu::CZipSettings::m_strSourceDir, pszPath);
@@ -85,11 +87,13 @@ ZIPU_API int PZ_AddFilesToProcess(const char* pszSpec) {
 }
 
 ZIPU_API int PZ_SetThreadCount(int nThreads) {
-    return Change([&](zipu::CZipSettings& s) { s.m_nThreads = nThreads > 0 ? static_cast<unsigned>(nThreads) : 0; });
+    return Change(
+        [&](zipu::CZipSettings& s) { s.m_nThreads = nThreads > 0 ? static_cast<unsigned>(nThreads) : 0; });
 }
 
 ZIPU_API int PZ_SetChunkSize(int nBytes) {
-    return Change([&](zipu::CZipSettings& s) { s.m_nChunkSize = nBytes > 0 ? static_cast<size_t>(nBytes) : 0; });
+    return Change(
+        [&](zipu::CZipSettings& s) { s.m_nChunkSize = nBytes > 0 ? static_cast<size_t>(nBytes) : 0; });
 }
 
 ZIPU_API int PZ_Add(void) {

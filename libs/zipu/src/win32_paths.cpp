@@ -14,8 +14,8 @@ bool MakeExtendedPath(const std::wstring& strPath, std::wstring& strOut) {
     if (nNeeded == 0)
         return false;
     std::vector<wchar_t> arrBuffer(nNeeded + 1);
-    DWORD nLength = ::GetFullPathNameW(strPath.c_str(), static_cast<DWORD>(arrBuffer.size()), arrBuffer.data(),
-                                       nullptr);
+    DWORD nLength =
+        ::GetFullPathNameW(strPath.c_str(), static_cast<DWORD>(arrBuffer.size()), arrBuffer.data(), nullptr);
     if (nLength == 0 || nLength >= arrBuffer.size())
         return false;
     std::wstring strFull(arrBuffer.data(), nLength);
@@ -40,8 +40,9 @@ std::wstring FoldCase(const std::wstring& str) {
     if (str.empty())
         return str;
     std::wstring strOut(str);
-    int nDone = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, str.c_str(), static_cast<int>(str.size()),
-                                &strOut[0], static_cast<int>(strOut.size()), nullptr, nullptr, 0);
+    int nDone =
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, str.c_str(), static_cast<int>(str.size()),
+                        &strOut[0], static_cast<int>(strOut.size()), nullptr, nullptr, 0);
     if (nDone != static_cast<int>(str.size()))
         return str;
     return strOut;
@@ -52,6 +53,8 @@ std::u16string ToU16(const std::wstring& str) {
     return std::u16string(str.begin(), str.end());
 }
 
-std::wstring FromU16(const std::u16string& str) { return std::wstring(str.begin(), str.end()); }
+std::wstring FromU16(const std::u16string& str) {
+    return std::wstring(str.begin(), str.end());
+}
 
 } // namespace zipu

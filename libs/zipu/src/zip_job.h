@@ -16,8 +16,8 @@ struct CZipSettings {
     bool m_bFolderEntries = false;
     bool m_bStorePaths = true;
     std::vector<std::wstring> m_arrSpecs;
-    unsigned m_nThreads = 0;     // 0 = one per hardware thread
-    size_t m_nChunkSize = 0;     // 0 = default
+    unsigned m_nThreads = 0; // 0 = one per hardware thread
+    size_t m_nChunkSize = 0; // 0 = default
 };
 
 // Returns PZ_OK or a PZ_ERR_ code of zipu.h.

@@ -14,9 +14,9 @@ namespace zipu {
 enum : uint16_t { kMethodStore = 0, kMethodDeflate = 8 };
 
 struct CEntryHeader {
-    std::string m_strName;              // UTF-8, '/' between folders, a folder ends with '/'
+    std::string m_strName; // UTF-8, '/' between folders, a folder ends with '/'
     uint16_t m_nMethod = kMethodStore;
-    int m_nLevel = 0;                   // only marks the deflate flag bits
+    int m_nLevel = 0; // only marks the deflate flag bits
     uint16_t m_nDosTime = 0;
     uint16_t m_nDosDate = 0x21;         // 1980-01-01
     uint32_t m_nExternalAttributes = 0; // MS-DOS attribute bits

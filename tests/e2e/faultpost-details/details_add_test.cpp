@@ -5,12 +5,10 @@
 
 #include <cwctype>
 
-namespace
-{
+namespace {
 // Clicks "Add", types the path into the open dialog and waits until it is gone.
-void AddThroughDialog(CDetailsSession& s, const std::wstring& strPath, bool* pOwnerDisabled = nullptr)
-{
-    ClickWindow(s.Item(1025));
+void AddThroughDialog(CDetailsSession& s, const std::wstring& strPath, bool* pOwnerDisabled = nullptr) {
+    s.PressButton(1025);
     HWND hOpen = WaitForFileDialog(s.Dialog());
     ASSERT_NE(hOpen, nullptr) << "no open dialog";
     if (pOwnerDisabled)
@@ -23,8 +21,7 @@ void AddThroughDialog(CDetailsSession& s, const std::wstring& strPath, bool* pOw
 
 using DetailsAdd = CDetailsTest;
 
-TEST_F(DetailsAdd, AddsARecordAndSelectsItsRowWithoutShowingIt)
-{
+TEST_F(DetailsAdd, AddsARecordAndSelectsItsRowWithoutShowingIt) {
     const std::wstring strListed = Attach(L"CrashLog.txt", "log");
     const std::wstring strNew = MakeFile(L"empty.dat", "");
     CDetailsSession session(m_arrAttachments);
@@ -51,8 +48,7 @@ TEST_F(DetailsAdd, AddsARecordAndSelectsItsRowWithoutShowingIt)
     EXPECT_FALSE(pAdded->m_bDeleteWhenDone);
 }
 
-TEST_F(DetailsAdd, IgnoresAPathListedInAnotherLetterCase)
-{
+TEST_F(DetailsAdd, IgnoresAPathListedInAnotherLetterCase) {
     const std::wstring strListed = Attach(L"CrashLog.txt", "log");
     std::wstring strOtherCase = strListed;
     for (wchar_t& ch : strOtherCase)
@@ -68,8 +64,7 @@ TEST_F(DetailsAdd, IgnoresAPathListedInAnotherLetterCase)
     EXPECT_EQ(m_arrAttachments.size(), 1u);
 }
 
-TEST_F(DetailsAdd, AGatheredFileWhoseRowWasDeletedCanBeAddedAgainAsTheUsers)
-{
+TEST_F(DetailsAdd, AGatheredFileWhoseRowWasDeletedCanBeAddedAgainAsTheUsers) {
     const std::wstring strGathered = Attach(L"Crash.dmp", "MDMP", TRUE, TRUE);
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
@@ -88,12 +83,11 @@ TEST_F(DetailsAdd, AGatheredFileWhoseRowWasDeletedCanBeAddedAgainAsTheUsers)
     EXPECT_EQ(m_arrAttachments[1]->m_strPath, strGathered);
 }
 
-TEST_F(DetailsAdd, CancelAddsNothingAndTheOpenDialogHasNoReadOnlyBox)
-{
+TEST_F(DetailsAdd, CancelAddsNothingAndTheOpenDialogHasNoReadOnlyBox) {
     Attach(L"a.txt", "a");
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
-        ClickWindow(s.Item(1025));
+        s.PressButton(1025);
         HWND hOpen = WaitForFileDialog(s.Dialog());
         ASSERT_NE(hOpen, nullptr);
         HWND hReadOnly = ::GetDlgItem(hOpen, 0x410); // chx1

@@ -6,8 +6,7 @@
 
 using DetailsDelete = CDetailsTest;
 
-TEST_F(DetailsDelete, AGatheredFileStaysExcludedAndAUserFileLeavesTheList)
-{
+TEST_F(DetailsDelete, AGatheredFileStaysExcludedAndAUserFileLeavesTheList) {
     const std::wstring strGathered = Attach(L"Registry.txt", "REGEDIT4", TRUE, TRUE);
     const std::wstring strUser = Attach(L"mine.txt", "mine", TRUE, FALSE);
     const std::wstring strOther = Attach(L"other.txt", "other", TRUE, TRUE);
@@ -16,12 +15,11 @@ TEST_F(DetailsDelete, AGatheredFileStaysExcludedAndAUserFileLeavesTheList)
         CDetailsSession session(m_arrAttachments);
         session.Run([&](CDetailsSession& s) {
             // Each in turn is the first row; the button does it.
-            for (const std::wstring* pPath : {&strGathered, &strUser})
-            {
+            for (const std::wstring* pPath : {&strGathered, &strUser}) {
                 ASSERT_EQ(s.RowText(0, 0), *pPath);
                 s.ClickRow(0);
                 ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == 0 && s.DeleteEnabled(); }));
-                ClickWindow(s.Item(1026));
+                s.PressButton(1026);
                 ASSERT_TRUE(WaitFor([&] { return s.RowText(0, 0) != *pPath; }));
             }
             EXPECT_EQ(s.Paths(), std::vector<std::wstring>{strOther});
@@ -42,10 +40,8 @@ TEST_F(DetailsDelete, AGatheredFileStaysExcludedAndAUserFileLeavesTheList)
     again.Run([&](CDetailsSession& s) { EXPECT_EQ(s.Paths(), std::vector<std::wstring>{strOther}); });
 }
 
-TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast)
-{
-    struct
-    {
+TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast) {
+    struct {
         int nRows;
         int nSelected; // -1: none
         int nExpectedRows;
@@ -56,8 +52,7 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast)
         {1, 0, 0, -1},  // the only row: nothing left to select
         {2, -1, 2, -1}, // no selection: nothing deleted
     };
-    for (const auto& testCase : cases)
-    {
+    for (const auto& testCase : cases) {
         for (CAttachment* pAttachment : m_arrAttachments)
             delete pAttachment;
         m_arrAttachments.clear();
@@ -72,8 +67,7 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast)
 
         CDetailsSession session(m_arrAttachments);
         session.Run([&](CDetailsSession& s) {
-            if (testCase.nSelected >= 0)
-            {
+            if (testCase.nSelected >= 0) {
                 s.ClickRow(testCase.nSelected);
                 ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == testCase.nSelected; }))
                     << testCase.nRows << "/" << testCase.nSelected;
@@ -82,11 +76,12 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast)
             // A posted message ends the busy spell, as input would, so the idle update follows.
             ::PostMessageW(s.Dialog(), WM_NULL, 0, 0);
             EXPECT_EQ(s.RowCount(), testCase.nExpectedRows) << testCase.nRows << "/" << testCase.nSelected;
-            EXPECT_EQ(s.SelectedRow(), testCase.nExpectedSelection) << testCase.nRows << "/" << testCase.nSelected;
-            if (testCase.nExpectedSelection >= 0)
-            {
-                EXPECT_NE(::SendMessageW(s.Item(1013), LVM_GETITEMSTATE, testCase.nExpectedSelection, LVIS_FOCUSED),
-                          0);
+            EXPECT_EQ(s.SelectedRow(), testCase.nExpectedSelection)
+                << testCase.nRows << "/" << testCase.nSelected;
+            if (testCase.nExpectedSelection >= 0) {
+                EXPECT_NE(
+                    ::SendMessageW(s.Item(1013), LVM_GETITEMSTATE, testCase.nExpectedSelection, LVIS_FOCUSED),
+                    0);
             }
             EXPECT_EQ(s.ViewerText(), L"");
             EXPECT_EQ(s.FileLabel(), L"");
@@ -104,8 +99,7 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast)
     }
 }
 
-TEST_F(DetailsDelete, TheButtonIsEnabledExactlyWhileARowIsSelected)
-{
+TEST_F(DetailsDelete, TheButtonIsEnabledExactlyWhileARowIsSelected) {
     Attach(L"a.txt", "a");
     Attach(L"b.txt", "b");
     CDetailsSession session(m_arrAttachments);
@@ -122,8 +116,7 @@ TEST_F(DetailsDelete, TheButtonIsEnabledExactlyWhileARowIsSelected)
     });
 }
 
-TEST_F(DetailsDelete, TheDeleteKeyInTheListActsOnceAtItsRelease)
-{
+TEST_F(DetailsDelete, TheDeleteKeyInTheListActsOnceAtItsRelease) {
     for (int i = 0; i < 4; ++i)
         Attach(L"k" + std::to_wstring(i) + L".txt", "key", TRUE, FALSE);
     const std::wstring strFirst = m_arrAttachments[0]->m_strPath;
@@ -149,8 +142,7 @@ TEST_F(DetailsDelete, TheDeleteKeyInTheListActsOnceAtItsRelease)
     EXPECT_EQ(m_arrAttachments.size(), 3u);
 }
 
-TEST_F(DetailsDelete, TheDeleteKeyElsewhereDeletesNothing)
-{
+TEST_F(DetailsDelete, TheDeleteKeyElsewhereDeletesNothing) {
     Attach(L"a.txt", "a", TRUE, FALSE);
     Attach(L"b.txt", "b", TRUE, FALSE);
     CDetailsSession session(m_arrAttachments);

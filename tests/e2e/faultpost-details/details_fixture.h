@@ -11,19 +11,16 @@
 #include <algorithm>
 #include <memory>
 
-class CDetailsTest : public testing::Test
-{
-protected:
-    ~CDetailsTest() override
-    {
+class CDetailsTest : public testing::Test {
+  protected:
+    ~CDetailsTest() override {
         for (CAttachment* pAttachment : m_arrAttachments)
             delete pAttachment;
     }
 
     // Writes the file and appends its record; answers the path.
     std::wstring Attach(const std::wstring& strName, const std::string& strBytes, BOOL bInclude = TRUE,
-                        BOOL bDeleteWhenDone = TRUE)
-    {
+                        BOOL bDeleteWhenDone = TRUE) {
         const std::wstring strPath = MakeFile(strName, strBytes);
         std::unique_ptr<CAttachment> pAttachment(new CAttachment);
         pAttachment->m_strPath = strPath;
@@ -34,15 +31,13 @@ protected:
         return strPath;
     }
 
-    std::wstring MakeFile(const std::wstring& strName, const std::string& strBytes)
-    {
+    std::wstring MakeFile(const std::wstring& strName, const std::string& strBytes) {
         const std::wstring strPath = m_folder / strName;
         fptest::WriteBytes(strPath, strBytes);
         return strPath;
     }
 
-    CAttachment* RecordOf(const std::wstring& strPath) const
-    {
+    CAttachment* RecordOf(const std::wstring& strPath) const {
         auto it = std::find_if(m_arrAttachments.begin(), m_arrAttachments.end(),
                                [&](const CAttachment* p) { return p->m_strPath == strPath; });
         return it == m_arrAttachments.end() ? nullptr : *it;

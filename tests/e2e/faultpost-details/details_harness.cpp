@@ -5,12 +5,10 @@
 
 #include <thread>
 
-namespace
-{
+namespace {
 constexpr UINT WM_TEST_RUN_STEP = WM_APP + 0x40;
 
-INPUT KeyInput(WORD nKey, bool bUp)
-{
+INPUT KeyInput(WORD nKey, bool bUp) {
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = nKey;
@@ -19,14 +17,12 @@ INPUT KeyInput(WORD nKey, bool bUp)
     return input;
 }
 
-struct SEnumState
-{
+struct SEnumState {
     HWND hExcept;
     std::vector<HWND> arrWindows;
 };
 
-BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam)
-{
+BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam) {
     SEnumState* pState = reinterpret_cast<SEnumState*>(lParam);
     DWORD nProcessId = 0;
     ::GetWindowThreadProcessId(hWnd, &nProcessId);
@@ -37,11 +33,9 @@ BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam)
 }
 
 // The explorer-style dialog's file-name box (combo 0x47C) or the old edit (0x480).
-HWND FileNameBox(HWND hFileDialog)
-{
+HWND FileNameBox(HWND hFileDialog) {
     HWND hCombo = ::GetDlgItem(hFileDialog, 0x47C);
-    if (hCombo)
-    {
+    if (hCombo) {
         // The edit sits inside the combo box, one or two levels down.
         HWND hEdit = nullptr;
         ::EnumChildWindows(
@@ -60,11 +54,10 @@ HWND FileNameBox(HWND hFileDialog)
 } // namespace
 
 BEGIN_MESSAGE_TABLE(CTestCrashDetail, CCrashDetail)
-    Msg::OnMessage<&CTestCrashDetail::OnRunStep>(WM_TEST_RUN_STEP),
-END_MESSAGE_TABLE()
+Msg::OnMessage<&CTestCrashDetail::OnRunStep>(WM_TEST_RUN_STEP),
+    END_MESSAGE_TABLE()
 
-BOOL CTestCrashDetail::PreTranslateMessage(MSG* pMsg)
-{
+        BOOL CTestCrashDetail::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->wParam == VK_DELETE && pMsg->message == WM_KEYDOWN)
         ++m_nDeleteDowns;
     BOOL bResult = CCrashDetail::PreTranslateMessage(pMsg);
@@ -74,38 +67,32 @@ BOOL CTestCrashDetail::PreTranslateMessage(MSG* pMsg)
     return bResult;
 }
 
-BOOL CTestCrashDetail::OnInitDialog()
-{
+BOOL CTestCrashDetail::OnInitDialog() {
     BOOL bResult = CCrashDetail::OnInitDialog();
     m_hOpened = m_hWnd;
     return bResult;
 }
 
-LRESULT CTestCrashDetail::OnRunStep(WPARAM, LPARAM lParam)
-{
+LRESULT CTestCrashDetail::OnRunStep(WPARAM, LPARAM lParam) {
     (*reinterpret_cast<const std::function<void(CTestCrashDetail&)>*>(lParam))(*this);
     return 0;
 }
 
-CTestParent::CTestParent(const std::wstring& strCaption)
-{
-    HWND hWnd = ::CreateWindowExW(0, L"Static", strCaption.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 300,
-                                  100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+CTestParent::CTestParent(const std::wstring& strCaption) {
+    HWND hWnd = ::CreateWindowExW(0, L"Static", strCaption.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 10,
+                                  10, 300, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     Attach(hWnd);
 }
 
-CTestParent::~CTestParent()
-{
+CTestParent::~CTestParent() {
     HWND hWnd = Detach();
     if (hWnd)
         ::DestroyWindow(hWnd);
 }
 
-bool WaitFor(const std::function<bool()>& fnPredicate, DWORD nTimeout)
-{
+bool WaitFor(const std::function<bool()>& fnPredicate, DWORD nTimeout) {
     const DWORD nStart = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         if (fnPredicate())
             return true;
         if (::GetTickCount() - nStart >= nTimeout)
@@ -114,42 +101,45 @@ bool WaitFor(const std::function<bool()>& fnPredicate, DWORD nTimeout)
     }
 }
 
-void ClickAt(POINT ptScreen)
-{
+void ClickAt(POINT ptScreen) {
+    // Every event carries the place itself: a warped pointer alone can be
+    // overtaken by a late motion event of the display.
     ::SetCursorPos(ptScreen.x, ptScreen.y);
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, inputs, sizeof(INPUT));
+    const int nWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const int nHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    const LONG nX = static_cast<LONG>((ptScreen.x * 65536LL + nWidth / 2) / nWidth);
+    const LONG nY = static_cast<LONG>((ptScreen.y * 65536LL + nHeight / 2) / nHeight);
+    INPUT inputs[3] = {};
+    const DWORD dwFlags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        inputs[i].type = INPUT_MOUSE;
+        inputs[i].mi.dx = nX;
+        inputs[i].mi.dy = nY;
+        inputs[i].mi.dwFlags = dwFlags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    ::SendInput(3, inputs, sizeof(INPUT));
 }
 
-void ClickWindow(HWND hWnd)
-{
+void ClickWindow(HWND hWnd) {
     RECT rc = {};
     ::GetWindowRect(hWnd, &rc);
     ClickAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
 }
 
-void PressKey(WORD nKey)
-{
+void PressKey(WORD nKey) {
     INPUT inputs[] = {KeyInput(nKey, false), KeyInput(nKey, true)};
     ::SendInput(2, inputs, sizeof(INPUT));
 }
 
-void SendKey(WORD nKey, bool bUp, bool)
-{
+void SendKey(WORD nKey, bool bUp, bool) {
     INPUT input = KeyInput(nKey, bUp);
     ::SendInput(1, &input, sizeof(INPUT));
 }
 
-void TypeText(const std::wstring& strText)
-{
-    for (wchar_t ch : strText)
-    {
+void TypeText(const std::wstring& strText) {
+    for (wchar_t ch : strText) {
         INPUT inputs[2] = {};
-        for (int i = 0; i < 2; ++i)
-        {
+        for (int i = 0; i < 2; ++i) {
             inputs[i].type = INPUT_KEYBOARD;
             inputs[i].ki.wScan = ch;
             inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
@@ -158,8 +148,7 @@ void TypeText(const std::wstring& strText)
     }
 }
 
-bool MakeForeground(HWND hWnd)
-{
+bool MakeForeground(HWND hWnd) {
     return WaitFor(
         [&] {
             if (::GetForegroundWindow() == hWnd)
@@ -170,47 +159,41 @@ bool MakeForeground(HWND hWnd)
         10000);
 }
 
-HWND FocusOf(HWND hWindowOfThread)
-{
+HWND FocusOf(HWND hWindowOfThread) {
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
     DWORD nThreadId = ::GetWindowThreadProcessId(hWindowOfThread, nullptr);
     return ::GetGUIThreadInfo(nThreadId, &info) ? info.hwndFocus : nullptr;
 }
 
-std::wstring WindowText(HWND hWnd)
-{
+std::wstring WindowText(HWND hWnd) {
     DWORD_PTR nLength = 0;
     if (!::SendMessageTimeoutW(hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength))
         return L"<no answer>";
     std::vector<wchar_t> buffer(nLength + 2);
     DWORD_PTR nCopied = 0;
-    ::SendMessageTimeoutW(hWnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                          10000, &nCopied);
+    ::SendMessageTimeoutW(hWnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                          SMTO_ABORTIFHUNG, 10000, &nCopied);
     return std::wstring(buffer.data(), nCopied);
 }
 
-std::string Narrow(const std::wstring& strText)
-{
+std::string Narrow(const std::wstring& strText) {
     return std::string(strText.begin(), strText.end());
 }
 
-std::wstring ClassOf(HWND hWnd)
-{
+std::wstring ClassOf(HWND hWnd) {
     wchar_t szClass[64] = {};
     ::GetClassNameW(hWnd, szClass, 64);
     return szClass;
 }
 
-std::vector<HWND> OtherDialogs(HWND hExcept)
-{
+std::vector<HWND> OtherDialogs(HWND hExcept) {
     SEnumState state = {hExcept, {}};
     ::EnumWindows(&CollectDialog, reinterpret_cast<LPARAM>(&state));
     return state.arrWindows;
 }
 
-HWND WaitForFileDialog(HWND hExcept, DWORD nTimeout)
-{
+HWND WaitForFileDialog(HWND hExcept, DWORD nTimeout) {
     HWND hFound = nullptr;
     WaitFor(
         [&] {
@@ -223,8 +206,7 @@ HWND WaitForFileDialog(HWND hExcept, DWORD nTimeout)
     return hFound;
 }
 
-HWND WaitForMessageBox(HWND hExcept, DWORD nTimeout)
-{
+HWND WaitForMessageBox(HWND hExcept, DWORD nTimeout) {
     HWND hFound = nullptr;
     WaitFor(
         [&] {
@@ -237,8 +219,7 @@ HWND WaitForMessageBox(HWND hExcept, DWORD nTimeout)
     return hFound;
 }
 
-void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath)
-{
+void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath) {
     ASSERT_TRUE(MakeForeground(hFileDialog));
     HWND hBox = FileNameBox(hFileDialog);
     ASSERT_NE(hBox, nullptr);
@@ -254,8 +235,7 @@ void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath)
 }
 
 void RunDriven(const std::function<void()>& fnModal, const std::function<void()>& fnDrive,
-               const std::function<void()>& fnClose)
-{
+               const std::function<void()>& fnClose) {
     HRESULT hrOle = ::OleInitialize(nullptr);
     std::thread driver([&] {
         HRESULT hr = ::OleInitialize(nullptr);
@@ -271,11 +251,11 @@ void RunDriven(const std::function<void()>& fnModal, const std::function<void()>
         ::OleUninitialize();
 }
 
-void CDetailsSession::Run(const std::function<void(CDetailsSession&)>& fnDrive)
-{
+void CDetailsSession::Run(const std::function<void(CDetailsSession&)>& fnDrive) {
     RunDriven([&] { m_dlg.DoModal(); },
               [&] {
-                  ASSERT_TRUE(WaitFor([&] { return m_dlg.m_hOpened.load() != nullptr; })) << "dialog did not open";
+                  ASSERT_TRUE(WaitFor([&] { return m_dlg.m_hOpened.load() != nullptr; }))
+                      << "dialog did not open";
                   m_hDialog = m_dlg.m_hOpened;
                   ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(m_hDialog) != FALSE; }));
                   ASSERT_TRUE(MakeForeground(m_hDialog));
@@ -284,8 +264,7 @@ void CDetailsSession::Run(const std::function<void(CDetailsSession&)>& fnDrive)
               [&] {
                   // Close it in any case, so the main thread's modal loop ends.
                   HWND hDialog = m_dlg.m_hOpened;
-                  while (hDialog && ::IsWindow(hDialog))
-                  {
+                  while (hDialog && ::IsWindow(hDialog)) {
                       for (HWND hOther : OtherDialogs(hDialog))
                           ::PostMessageW(hOther, WM_COMMAND, IDCANCEL, 0);
                       ::PostMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
@@ -294,30 +273,26 @@ void CDetailsSession::Run(const std::function<void(CDetailsSession&)>& fnDrive)
               });
 }
 
-void CDetailsSession::RunOnUi(const std::function<void(CTestCrashDetail&)>& fnStep)
-{
+void CDetailsSession::RunOnUi(const std::function<void(CTestCrashDetail&)>& fnStep) {
     ::SendMessageW(m_hDialog, WM_TEST_RUN_STEP, 0, reinterpret_cast<LPARAM>(&fnStep));
 }
 
-int CDetailsSession::RowCount()
-{
+int CDetailsSession::RowCount() {
     return static_cast<int>(::SendMessageW(Item(1013), LVM_GETITEMCOUNT, 0, 0));
 }
 
-int CDetailsSession::SelectedRow()
-{
-    return static_cast<int>(::SendMessageW(Item(1013), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+int CDetailsSession::SelectedRow() {
+    return static_cast<int>(
+        ::SendMessageW(Item(1013), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-std::wstring CDetailsSession::RowText(int nRow, int nColumn)
-{
+std::wstring CDetailsSession::RowText(int nRow, int nColumn) {
     std::wstring strText;
     RunOnUi([&](CTestCrashDetail& dlg) { strText = dlg.m_lstFiles.GetItemText(nRow, nColumn); });
     return strText;
 }
 
-std::vector<std::wstring> CDetailsSession::Paths()
-{
+std::vector<std::wstring> CDetailsSession::Paths() {
     std::vector<std::wstring> arrPaths;
     const int nCount = RowCount();
     for (int i = 0; i < nCount; ++i)
@@ -325,18 +300,15 @@ std::vector<std::wstring> CDetailsSession::Paths()
     return arrPaths;
 }
 
-std::wstring CDetailsSession::ViewerText()
-{
+std::wstring CDetailsSession::ViewerText() {
     return WindowText(Item(1014));
 }
 
-std::wstring CDetailsSession::FileLabel()
-{
+std::wstring CDetailsSession::FileLabel() {
     return WindowText(Item(1016));
 }
 
-void CDetailsSession::ClickRow(int nRow)
-{
+void CDetailsSession::ClickRow(int nRow) {
     RECT rc = {};
     rc.left = LVIR_LABEL;
     ::SendMessageW(Item(1013), LVM_GETITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&rc));
@@ -345,11 +317,17 @@ void CDetailsSession::ClickRow(int nRow)
     ClickAt(pt);
 }
 
-bool CDetailsSession::ShowRow(int nRow)
-{
+bool CDetailsSession::ShowRow(int nRow) {
     const std::wstring strPath = RowText(nRow, 0);
     // Another row may be on show already: empty it first so the wait means something.
     RunOnUi([](CTestCrashDetail& dlg) { dlg.ShowFile(-1); });
     ClickRow(nRow);
     return WaitFor([&] { return FileLabel() == strPath; });
+}
+
+void CDetailsSession::PressButton(int nId) {
+    HWND hButton = Item(nId);
+    ::SendMessageW(m_hDialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hButton), TRUE);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(m_hDialog) == hButton; }));
+    PressKey(VK_SPACE);
 }

@@ -15,9 +15,8 @@
 
 // The details dialog with what the tests need to see: the Delete key messages
 // that reached it, and a message that runs a step on its own thread.
-class CTestCrashDetail : public CCrashDetail
-{
-public:
+class CTestCrashDetail : public CCrashDetail {
+  public:
     using CCrashDetail::CCrashDetail;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -28,15 +27,14 @@ public:
 
     DECLARE_MESSAGE_TABLE()
 
-protected:
+  protected:
     BOOL OnInitDialog() override;
     LRESULT OnRunStep(WPARAM wParam, LPARAM lParam);
 };
 
 // A parent window with a caption, as the report dialog would be.
-class CTestParent : public CWnd
-{
-public:
+class CTestParent : public CWnd {
+  public:
     explicit CTestParent(const std::wstring& strCaption);
     ~CTestParent() override;
 };
@@ -72,13 +70,10 @@ void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath);
 void RunDriven(const std::function<void()>& fnModal, const std::function<void()>& fnDrive,
                const std::function<void()>& fnClose = {});
 
-class CDetailsSession
-{
-public:
+class CDetailsSession {
+  public:
     explicit CDetailsSession(CAttachmentArray& arrAttachments, CWnd* pParent = nullptr)
-        : m_dlg(arrAttachments, pParent)
-    {
-    }
+        : m_dlg(arrAttachments, pParent) {}
 
     // Opens the dialog, runs fnDrive once it shows and is in front, and
     // closes it afterwards when fnDrive left it open.
@@ -97,11 +92,13 @@ public:
     std::wstring FileLabel();
     bool DeleteEnabled() { return ::IsWindowEnabled(Item(1026)) != FALSE; }
     void ClickRow(int nRow);
+    // Gives the button the focus the dialog's way and presses Space.
+    void PressButton(int nId);
     // Waits until the viewer shows the row's file (its label), after a click.
     bool ShowRow(int nRow);
 
     CTestCrashDetail m_dlg;
 
-private:
+  private:
     HWND m_hDialog = nullptr;
 };

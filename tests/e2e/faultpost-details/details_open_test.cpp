@@ -5,10 +5,8 @@
 
 #include <commctrl.h>
 
-namespace
-{
-std::wstring HeaderText(HWND hList, int nColumn)
-{
+namespace {
+std::wstring HeaderText(HWND hList, int nColumn) {
     wchar_t szText[64] = {};
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_FMT;
@@ -18,8 +16,7 @@ std::wstring HeaderText(HWND hList, int nColumn)
     return szText;
 }
 
-int ColumnFormat(HWND hList, int nColumn)
-{
+int ColumnFormat(HWND hList, int nColumn) {
     LVCOLUMNW column = {};
     column.mask = LVCF_FMT;
     ::SendMessageW(hList, LVM_GETCOLUMNW, static_cast<WPARAM>(nColumn), reinterpret_cast<LPARAM>(&column));
@@ -29,8 +26,7 @@ int ColumnFormat(HWND hList, int nColumn)
 
 using DetailsOpen = CDetailsTest;
 
-TEST_F(DetailsOpen, ListsOnlyIncludedRecordsInListOrderUnderTheParentsCaption)
-{
+TEST_F(DetailsOpen, ListsOnlyIncludedRecordsInListOrderUnderTheParentsCaption) {
     const std::wstring strLog = Attach(L"CrashLog.txt", std::string(3000, 'x'));
     Attach(L"Hidden.txt", "left out", FALSE);
     const std::wstring strDump = Attach(L"Crash.dmp", "MDMP");
@@ -60,7 +56,7 @@ TEST_F(DetailsOpen, ListsOnlyIncludedRecordsInListOrderUnderTheParentsCaption)
                 arrData.push_back(reinterpret_cast<const CAttachment*>(dlg.m_lstFiles.GetItemData(i)));
         });
         EXPECT_EQ(arrData, (std::vector<const CAttachment*>{m_arrAttachments[0], m_arrAttachments[2],
-                                                             m_arrAttachments[3]}));
+                                                            m_arrAttachments[3]}));
         // The last column fills what the others leave of the list's width.
         RECT rcClient = {};
         ::GetClientRect(hList, &rcClient);
@@ -71,8 +67,7 @@ TEST_F(DetailsOpen, ListsOnlyIncludedRecordsInListOrderUnderTheParentsCaption)
     });
 }
 
-TEST_F(DetailsOpen, StartsInTextViewWithNothingShownOrSelectedAndTheFocusInTheList)
-{
+TEST_F(DetailsOpen, StartsInTextViewWithNothingShownOrSelectedAndTheFocusInTheList) {
     Attach(L"a.txt", "alpha");
     Attach(L"b.txt", "beta");
     CDetailsSession session(m_arrAttachments);
@@ -84,19 +79,20 @@ TEST_F(DetailsOpen, StartsInTextViewWithNothingShownOrSelectedAndTheFocusInTheLi
         EXPECT_EQ(s.SelectedRow(), -1);
         EXPECT_TRUE(WaitFor([&] { return FocusOf(s.Dialog()) == s.Item(1013); }));
         EXPECT_TRUE(WaitFor([&] { return !s.DeleteEnabled(); }));
-        DWORD dwExStyle = static_cast<DWORD>(::SendMessageW(s.Item(1013), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+        DWORD dwExStyle =
+            static_cast<DWORD>(::SendMessageW(s.Item(1013), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
         EXPECT_EQ(dwExStyle & 0x860u, 0x860u);
     });
 }
 
-TEST_F(DetailsOpen, TheFontsAreTheDialogFontsResized)
-{
+TEST_F(DetailsOpen, TheFontsAreTheDialogFontsResized) {
     Attach(L"a.txt", "alpha");
     CDetailsSession session(m_arrAttachments);
     LOGFONTW viewer = {}, heading = {}, dialog = {};
     session.Run([&](CDetailsSession& s) {
         auto fontOf = [](HWND hWnd, LOGFONTW& logFont) {
-            ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hWnd, WM_GETFONT, 0, 0)), sizeof(logFont), &logFont);
+            ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hWnd, WM_GETFONT, 0, 0)), sizeof(logFont),
+                         &logFont);
         };
         fontOf(s.Item(1014), viewer);
         fontOf(s.Item(1004), heading);
@@ -114,28 +110,25 @@ TEST_F(DetailsOpen, TheFontsAreTheDialogFontsResized)
 }
 
 // Return does nothing; Escape, the close box (a close request) and "Ok" close it.
-TEST_F(DetailsOpen, OnlyEscapeCloseAndOkEndTheDialog)
-{
-    struct
-    {
+TEST_F(DetailsOpen, OnlyEscapeCloseAndOkEndTheDialog) {
+    struct {
         const char* pszName;
         std::function<void(CDetailsSession&)> fnRequest;
         bool bCloses;
     } cases[] = {
         {"Return", [](CDetailsSession&) { PressKey(VK_RETURN); }, false},
         {"Escape", [](CDetailsSession&) { PressKey(VK_ESCAPE); }, true},
-        {"close box", [](CDetailsSession& s) { ::PostMessageW(s.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
+        {"close box", [](CDetailsSession& s) { ::PostMessageW(s.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+         true},
         {"Ok", [](CDetailsSession& s) { ClickWindow(s.Item(IDCANCEL)); }, true},
     };
-    for (const auto& testCase : cases)
-    {
+    for (const auto& testCase : cases) {
         Attach(std::wstring(L"f") + std::to_wstring(&testCase - cases) + L".txt", "x");
         CDetailsSession session(m_arrAttachments);
         bool bClosed = false;
         session.Run([&](CDetailsSession& s) {
             testCase.fnRequest(s);
-            if (!testCase.bCloses)
-            {
+            if (!testCase.bCloses) {
                 // The Return went by when a later key arrives: End selects the last row.
                 PressKey(VK_END);
                 ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == s.RowCount() - 1; })) << testCase.pszName;

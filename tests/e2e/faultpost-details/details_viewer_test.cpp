@@ -5,26 +5,26 @@
 #include "details_fixture.h"
 #include "details/hex_dump.h"
 
-namespace
-{
-std::wstring Widen(const std::string& str)
-{
+namespace {
+std::wstring Widen(const std::string& str) {
     return std::wstring(str.begin(), str.end());
 }
 
 const std::string kHello = "Hello";
 const std::string kSixteen = "0123456789abcdef";
-const std::string kHigh = std::string("A\x7F\x80\xFF" "B", 5);
+const std::string kHigh = std::string("A\x7F\x80\xFF"
+                                      "B",
+                                      5);
 const std::string kZeroInText = std::string("before\0after", 12);
-const std::string kUtf16 = std::string("\xFF\xFE" "H\0i\0 \0t\0h\0e\0r\0e\0", 18);
+const std::string kUtf16 = std::string("\xFF\xFE"
+                                       "H\0i\0 \0t\0h\0e\0r\0e\0",
+                                       18);
 } // namespace
 
 using DetailsViewer = CDetailsTest;
 
-TEST_F(DetailsViewer, ShowsEachFileInBothViews)
-{
-    struct
-    {
+TEST_F(DetailsViewer, ShowsEachFileInBothViews) {
+    struct {
         const wchar_t* pszName;
         std::string strBytes;
         std::wstring strText; // the text view
@@ -45,13 +45,11 @@ TEST_F(DetailsViewer, ShowsEachFileInBothViews)
         Attach(testCase.pszName, testCase.strBytes);
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
-        for (int nMode = 0; nMode < 2; ++nMode)
-        {
+        for (int nMode = 0; nMode < 2; ++nMode) {
             s.RunOnUi([&](CTestCrashDetail& dlg) {
                 ::CheckRadioButton(dlg.m_hWnd, 1019, 1021, nMode ? 1021 : 1019);
             });
-            for (size_t i = 0; i < std::size(cases); ++i)
-            {
+            for (size_t i = 0; i < std::size(cases); ++i) {
                 s.RunOnUi([&](CTestCrashDetail& dlg) { dlg.ShowFile(static_cast<int>(i)); });
                 EXPECT_EQ(s.ViewerText(), nMode ? cases[i].strHex : cases[i].strText)
                     << fptest::Utf8(cases[i].pszName) << " mode " << nMode;
@@ -61,8 +59,7 @@ TEST_F(DetailsViewer, ShowsEachFileInBothViews)
     });
 }
 
-TEST_F(DetailsViewer, HighBytesAreFullStopsInTheDumpAndAnsiCharactersInTheText)
-{
+TEST_F(DetailsViewer, HighBytesAreFullStopsInTheDumpAndAnsiCharactersInTheText) {
     Attach(L"high.bin", kHigh);
     CDetailsSession session(m_arrAttachments);
     std::wstring strText, strHex;
@@ -81,8 +78,7 @@ TEST_F(DetailsViewer, HighBytesAreFullStopsInTheDumpAndAnsiCharactersInTheText)
     EXPECT_EQ(strText, szExpected);
 }
 
-TEST_F(DetailsViewer, ReadsNoMoreThan128KiBAndShowsTheWholeDump)
-{
+TEST_F(DetailsViewer, ReadsNoMoreThan128KiBAndShowsTheWholeDump) {
     std::string strBig(131072 + 5000, '\0');
     for (size_t i = 0; i < strBig.size(); ++i)
         strBig[i] = static_cast<char>('A' + i % 26);
@@ -100,7 +96,8 @@ TEST_F(DetailsViewer, ReadsNoMoreThan128KiBAndShowsTheWholeDump)
         // The dump is shown from its first line.
         EXPECT_EQ(::SendMessageW(s.Item(1014), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
         DWORD nStart = 1, nEnd = 1;
-        ::SendMessageW(s.Item(1014), EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), reinterpret_cast<LPARAM>(&nEnd));
+        ::SendMessageW(s.Item(1014), EM_GETSEL, reinterpret_cast<WPARAM>(&nStart),
+                       reinterpret_cast<LPARAM>(&nEnd));
         EXPECT_EQ(nStart, 0u);
         EXPECT_EQ(nEnd, 0u);
     });
@@ -112,8 +109,7 @@ TEST_F(DetailsViewer, ReadsNoMoreThan128KiBAndShowsTheWholeDump)
               L"0x00020000: 00000000 00000000 00000000 00000000 ................\r\n\r\n");
 }
 
-TEST_F(DetailsViewer, FilesThatCannotBeShownLeaveViewerAndLabelEmpty)
-{
+TEST_F(DetailsViewer, FilesThatCannotBeShownLeaveViewerAndLabelEmpty) {
     const std::wstring strEmpty = Attach(L"empty.txt", "");
     const std::wstring strLocked = Attach(L"locked.txt", "held open");
     const std::wstring strGone = Attach(L"gone.txt", "deleted later");
@@ -127,8 +123,7 @@ TEST_F(DetailsViewer, FilesThatCannotBeShownLeaveViewerAndLabelEmpty)
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
         for (int nMode : {0, 1})
-            for (int nRow = 0; nRow < 3; ++nRow)
-            {
+            for (int nRow = 0; nRow < 3; ++nRow) {
                 s.RunOnUi([&](CTestCrashDetail& dlg) {
                     ::CheckRadioButton(dlg.m_hWnd, 1019, 1021, nMode ? 1021 : 1019);
                     dlg.ShowFile(3); // something on show first
@@ -151,8 +146,7 @@ TEST_F(DetailsViewer, FilesThatCannotBeShownLeaveViewerAndLabelEmpty)
     EXPECT_EQ(fptest::ReadBytes(strLocked), "held open");
 }
 
-TEST_F(DetailsViewer, AClickShowsARowAndSwitchingTheModeShowsItAgain)
-{
+TEST_F(DetailsViewer, AClickShowsARowAndSwitchingTheModeShowsItAgain) {
     Attach(L"first.txt", "first");
     const std::wstring strSecond = Attach(L"second.txt", kHello);
     CDetailsSession session(m_arrAttachments);
@@ -162,7 +156,8 @@ TEST_F(DetailsViewer, AClickShowsARowAndSwitchingTheModeShowsItAgain)
 
         ClickWindow(s.Item(1021));
         EXPECT_TRUE(WaitFor([&] { return s.ViewerText().compare(0, 12, L"0x00000000: ") == 0; }));
-        EXPECT_EQ(s.ViewerText(), L"0x00000000: 6c6c6548 0000006f 00000000 00000000 Hello...........\r\n\r\n");
+        EXPECT_EQ(s.ViewerText(),
+                  L"0x00000000: 6c6c6548 0000006f 00000000 00000000 Hello...........\r\n\r\n");
         EXPECT_EQ(s.FileLabel(), strSecond);
         EXPECT_EQ(s.m_dlg.m_nViewMode, 1);
 

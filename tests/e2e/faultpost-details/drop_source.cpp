@@ -4,10 +4,8 @@
 
 #include <cstring>
 
-HRESULT CFileListData::QueryInterface(REFIID riid, void** ppv)
-{
-    if (riid == IID_IUnknown || riid == IID_IDataObject)
-    {
+HRESULT CFileListData::QueryInterface(REFIID riid, void** ppv) {
+    if (riid == IID_IUnknown || riid == IID_IDataObject) {
         *ppv = static_cast<IDataObject*>(this);
         AddRef();
         return S_OK;
@@ -16,15 +14,13 @@ HRESULT CFileListData::QueryInterface(REFIID riid, void** ppv)
     return E_NOINTERFACE;
 }
 
-HRESULT CFileListData::QueryGetData(FORMATETC* pFormat)
-{
+HRESULT CFileListData::QueryGetData(FORMATETC* pFormat) {
     if (!m_bOfferFiles || !pFormat || pFormat->cfFormat != CF_HDROP || !(pFormat->tymed & TYMED_HGLOBAL))
         return DV_E_FORMATETC;
     return S_OK;
 }
 
-HRESULT CFileListData::GetData(FORMATETC* pFormat, STGMEDIUM* pMedium)
-{
+HRESULT CFileListData::GetData(FORMATETC* pFormat, STGMEDIUM* pMedium) {
     if (QueryGetData(pFormat) != S_OK)
         return DV_E_FORMATETC;
     // DROPFILES, then each path with its terminator, then one more terminator.
@@ -40,8 +36,7 @@ HRESULT CFileListData::GetData(FORMATETC* pFormat, STGMEDIUM* pMedium)
     pDrop->pFiles = sizeof(DROPFILES);
     pDrop->fWide = TRUE;
     wchar_t* pText = reinterpret_cast<wchar_t*>(pBytes + sizeof(DROPFILES));
-    for (const std::wstring& strPath : m_arrPaths)
-    {
+    for (const std::wstring& strPath : m_arrPaths) {
         std::memcpy(pText, strPath.c_str(), (strPath.size() + 1) * sizeof(wchar_t));
         pText += strPath.size() + 1;
     }
@@ -52,18 +47,15 @@ HRESULT CFileListData::GetData(FORMATETC* pFormat, STGMEDIUM* pMedium)
     return S_OK;
 }
 
-HRESULT CFileListData::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppEnum)
-{
+HRESULT CFileListData::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppEnum) {
     if (dwDirection != DATADIR_GET)
         return E_NOTIMPL;
     FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     return ::SHCreateStdEnumFmtEtc(m_bOfferFiles ? 1 : 0, &format, ppEnum);
 }
 
-HRESULT CTestDropSource::QueryInterface(REFIID riid, void** ppv)
-{
-    if (riid == IID_IUnknown || riid == IID_IDropSource)
-    {
+HRESULT CTestDropSource::QueryInterface(REFIID riid, void** ppv) {
+    if (riid == IID_IUnknown || riid == IID_IDropSource) {
         *ppv = static_cast<IDropSource*>(this);
         return S_OK;
     }
@@ -71,19 +63,16 @@ HRESULT CTestDropSource::QueryInterface(REFIID riid, void** ppv)
     return E_NOINTERFACE;
 }
 
-HRESULT CTestDropSource::QueryContinueDrag(BOOL, DWORD)
-{
+HRESULT CTestDropSource::QueryContinueDrag(BOOL, DWORD) {
     return ++m_nPolls >= m_nPollsBeforeDrop ? DRAGDROP_S_DROP : S_OK;
 }
 
-HRESULT CTestDropSource::GiveFeedback(DWORD dwEffect)
-{
+HRESULT CTestDropSource::GiveFeedback(DWORD dwEffect) {
     m_arrEffects.push_back(dwEffect);
     return DRAGDROP_S_USEDEFAULTCURSORS;
 }
 
-HRESULT DragOnto(HWND hTarget, IDataObject* pData, CTestDropSource& source, DWORD& dwEffect)
-{
+HRESULT DragOnto(HWND hTarget, IDataObject* pData, CTestDropSource& source, DWORD& dwEffect) {
     RECT rc = {};
     ::GetWindowRect(hTarget, &rc);
     ::SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);

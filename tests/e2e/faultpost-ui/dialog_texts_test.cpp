@@ -5,27 +5,24 @@
 #include "ui_driver.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <shlwapi.h>
 
-namespace
-{
-const COLORREF kHostIconBoard = RGB(0, 120, 60);      // the test hosts' icon
-const COLORREF kProgramIconBadge = RGB(230, 80, 20);  // Faultpost's own icon
+namespace {
+const COLORREF kHostIconBoard = RGB(0, 120, 60);     // the test hosts' icon
+const COLORREF kProgramIconBadge = RGB(230, 80, 20); // Faultpost's own icon
 
-std::wstring Heading(const std::wstring& strTitle)
-{
+std::wstring Heading(const std::wstring& strTitle) {
     return strTitle + L" has encountered a problem and needs to close. We are sorry for the inconvenience.";
 }
 
-void EndWithDontSend(CFaultpostRun& run, HWND hDialog)
-{
+void EndWithDontSend(CFaultpostRun& run, HWND hDialog) {
     ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
     EXPECT_TRUE(run.WaitForExit());
 }
 } // namespace
 
-TEST(StartUp, WithoutArgumentShowsNoWindowAndEnds)
-{
+TEST(StartUp, WithoutArgumentShowsNoWindowAndEnds) {
     CWorkspace workspace;
     workspace.AddProgram();
     CFaultpostRun run;
@@ -43,11 +40,9 @@ TEST(StartUp, WithoutArgumentShowsNoWindowAndEnds)
     EXPECT_TRUE(FilesIn(workspace.m_strTemp, L"*").empty());
 }
 
-TEST(StartUp, TitleTextsAndIconComeFromTheHost)
-{
+TEST(StartUp, TitleTextsAndIconComeFromTheHost) {
     const std::wstring strWork = L"<workspace>";
-    struct
-    {
+    struct {
         const char* pszCase;
         const wchar_t* pszBuilt; // the host file to place, or null for none
         std::wstring strArgument;
@@ -55,14 +50,13 @@ TEST(StartUp, TitleTextsAndIconComeFromTheHost)
         COLORREF crIcon;
     } cases[] = {
         {"file description", L"fp_host_full.exe", L"Editor.exe", L"Board Editor", kHostIconBoard},
-        {"product name when the description is empty", L"fp_host_product.exe", L"Product.exe", L"Product Only",
-         kHostIconBoard},
+        {"product name when the description is empty", L"fp_host_product.exe", L"Product.exe",
+         L"Product Only", kHostIconBoard},
         {"argument without version resource, own icon", L"fp_host_plain.exe", L"Plain.exe", L"Plain.exe",
          kProgramIconBadge},
         {"argument of a missing host", nullptr, L"Ghost.exe", L"Ghost.exe", kProgramIconBadge},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.pszCase);
         CWorkspace workspace;
         workspace.AddProgram();
@@ -76,7 +70,8 @@ TEST(StartUp, TitleTextsAndIconComeFromTheHost)
         EXPECT_EQ(WindowText(hDialog), c.strTitle);
         EXPECT_EQ(ControlText(hDialog, 1004), Heading(c.strTitle));
         EXPECT_EQ(ControlText(hDialog, 1007),
-                  L"All not saved data may be lost. For attempt to restore the data - restart " + c.strTitle + L".");
+                  L"All not saved data may be lost. For attempt to restore the data - restart " + c.strTitle +
+                      L".");
         EXPECT_EQ(ControlText(hDialog, 1003), L"&Restart " + c.strTitle + L" and try to restore my work.");
         EXPECT_EQ(::SendMessageW(::GetDlgItem(hDialog, 1003), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
@@ -100,12 +95,17 @@ TEST(StartUp, TitleTextsAndIconComeFromTheHost)
         COLORREF crOther = c.crIcon == kHostIconBoard ? kProgramIconBadge : kHostIconBoard;
         EXPECT_EQ(CScreenPixels(rcIcon).Count(crOther), 0);
 
+        // "click here." is drawn as a link, in the system's link colour.
+        RECT rcLink;
+        ::GetWindowRect(::GetDlgItem(hDialog, 1011), &rcLink);
+        EXPECT_TRUE(WaitUntil([&] { return CScreenPixels(rcLink).Count(::GetSysColor(COLOR_HIGHLIGHT)) > 5; },
+                              10000));
+
         EndWithDontSend(run, hDialog);
     }
 }
 
-TEST(StartUp, AnAbsoluteHostPathIsShownAsGivenWithTheProgramsIcon)
-{
+TEST(StartUp, AnAbsoluteHostPathIsShownAsGivenWithTheProgramsIcon) {
     CWorkspace workspace;
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
@@ -122,8 +122,7 @@ TEST(StartUp, AnAbsoluteHostPathIsShownAsGivenWithTheProgramsIcon)
     EndWithDontSend(run, hDialog);
 }
 
-TEST(StartUp, ExtraArgumentsChangeNothing)
-{
+TEST(StartUp, ExtraArgumentsChangeNothing) {
     CWorkspace workspace;
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
@@ -135,8 +134,7 @@ TEST(StartUp, ExtraArgumentsChangeNothing)
     EndWithDontSend(run, hDialog);
 }
 
-TEST(StartUp, TheArchiveExistsAsSoonAsTheDialogShows)
-{
+TEST(StartUp, TheArchiveExistsAsSoonAsTheDialogShows) {
     CWorkspace workspace;
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
@@ -150,8 +148,7 @@ TEST(StartUp, TheArchiveExistsAsSoonAsTheDialogShows)
     EndWithDontSend(run, hDialog);
 }
 
-TEST(StartUp, ClickingTheIconShowsTheHostsPropertiesAndTheDialogStays)
-{
+TEST(StartUp, ClickingTheIconShowsTheHostsPropertiesAndTheDialogStays) {
     CWorkspace workspace;
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
@@ -178,5 +175,59 @@ TEST(StartUp, ClickingTheIconShowsTheHostsPropertiesAndTheDialogStays)
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(view.hWnd); }, 30000));
     EXPECT_TRUE(run.Running());
     EXPECT_TRUE(::IsWindowVisible(hDialog));
+    EndWithDontSend(run, hDialog);
+}
+
+TEST(StartUp, TheLinkOpensTheDetailsOfTheGatheredFiles) {
+    CWorkspace workspace;
+    workspace.AddProgram();
+    workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
+    workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+    workspace.Write(workspace.m_strApp + L"Crash.dmp", std::string(3000, 'd'));
+    // The registry export cannot be written: exactly the two files are gathered.
+    ::CreateDirectoryW((workspace.m_strTemp + L"Registry.txt").c_str(), nullptr);
+    CFaultpostRun run;
+    ASSERT_TRUE(run.Start(workspace, L"Editor.exe"));
+    HWND hDialog = run.WaitForDialog();
+    ASSERT_NE(hDialog, nullptr);
+    HWND hLink = ::GetDlgItem(hDialog, 1011);
+    ::PostMessageW(hLink, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    ::PostMessageW(hLink, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    HWND hDetails = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (hDetails = run.FindDialogWith(1025)) != nullptr; }, 30000));
+    EXPECT_EQ(WindowText(hDetails), L"Board Editor");
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(hDetails, 1013), LVM_GETITEMCOUNT, 0, 0), 2);
+    ::PostMessageW(hDetails, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(hDetails); }, 30000));
+    EXPECT_TRUE(::IsWindowEnabled(hDialog));
+    EndWithDontSend(run, hDialog);
+}
+
+TEST(StartUp, SaveReportAsksWhereAndTheDialogStays) {
+    CWorkspace workspace;
+    workspace.AddProgram();
+    workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
+    workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+    CFaultpostRun run;
+    ASSERT_TRUE(run.Start(workspace, L"Editor.exe"));
+    HWND hDialog = run.WaitForDialog();
+    ASSERT_NE(hDialog, nullptr);
+    ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    // The save dialog.
+    HWND hSave = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND hWnd : run.Windows())
+                if (hWnd != hDialog && ::GetDlgItem(hWnd, 1002) == nullptr && ::GetDlgItem(hWnd, IDCANCEL))
+                    hSave = hWnd;
+            return hSave != nullptr;
+        },
+        30000));
+    ::PostMessageW(hSave, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(hSave); }, 30000));
+    EXPECT_TRUE(run.Running());
+    EXPECT_TRUE(::IsWindowVisible(hDialog));
+    // The archive was rebuilt for the copy; the earlier one is its first generation.
+    EXPECT_TRUE(FileExists(workspace.m_strTemp + L"Editor v2.0.1.7.zip.001"));
     EndWithDontSend(run, hDialog);
 }

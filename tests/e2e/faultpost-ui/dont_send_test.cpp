@@ -5,39 +5,36 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // A key of the test's own under HKCU\Software\FaultpostUiTests, gone afterwards.
-class CTestKey
-{
-public:
-    CTestKey()
-    {
+class CTestKey {
+  public:
+    CTestKey() {
         const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
-        m_strPath = L"Software\\FaultpostUiTests\\" + std::wstring(pInfo->name(), pInfo->name() + strlen(pInfo->name()));
+        m_strPath = L"Software\\FaultpostUiTests\\" +
+                    std::wstring(pInfo->name(), pInfo->name() + strlen(pInfo->name()));
         HKEY hKey = nullptr;
         if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_strPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
-                              nullptr) == ERROR_SUCCESS)
-        {
+                              nullptr) == ERROR_SUCCESS) {
             const wchar_t szValue[] = L"recorded";
-            ::RegSetValueExW(hKey, L"State", 0, REG_SZ, reinterpret_cast<const BYTE*>(szValue), sizeof(szValue));
+            ::RegSetValueExW(hKey, L"State", 0, REG_SZ, reinterpret_cast<const BYTE*>(szValue),
+                             sizeof(szValue));
             ::RegCloseKey(hKey);
         }
     }
     ~CTestKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_strPath.c_str()); }
     std::string IniPath() const { return "HKEY_CURRENT_USER\\" + Narrow(m_strPath); }
 
-private:
+  private:
     std::wstring m_strPath;
 };
 
-struct SLeftovers
-{
+struct SLeftovers {
     bool bRegistryExport, bCrashLog, bCrashDump, bConfigured, bNotes, bOther, bIni, bArchive;
 };
 
-SLeftovers RunDontSend(const CWorkspace& workspace, bool bConfigureFile, bool bTickRestart, size_t& nHostStarts)
-{
+SLeftovers RunDontSend(const CWorkspace& workspace, bool bConfigureFile, bool bTickRestart,
+                       size_t& nHostStarts) {
     CTestKey key;
     std::string strIni = "[RegistryToAdd]\r\nRegistry001=" + key.IniPath() + "\r\n";
     if (bConfigureFile)
@@ -63,18 +60,19 @@ SLeftovers RunDontSend(const CWorkspace& workspace, bool bConfigureFile, bool bT
     // A restart would have been issued before the program ended; give the host time to record.
     WaitUntil([&] { return !ReadLines(workspace.HostRecord()).empty(); }, 3000);
     nHostStarts = ReadLines(workspace.HostRecord()).size();
-    return {FileExists(workspace.m_strTemp + L"Registry001.txt"), FileExists(workspace.m_strApp + L"CrashLog.txt"),
-            FileExists(workspace.m_strApp + L"Crash.dmp"),        FileExists(workspace.m_strRoot + L"gathered.log"),
-            FileExists(workspace.m_strApp + L"Notes.txt"),        FileExists(workspace.m_strTemp + L"Other.txt"),
+    return {FileExists(workspace.m_strTemp + L"Registry001.txt"),
+            FileExists(workspace.m_strApp + L"CrashLog.txt"),
+            FileExists(workspace.m_strApp + L"Crash.dmp"),
+            FileExists(workspace.m_strRoot + L"gathered.log"),
+            FileExists(workspace.m_strApp + L"Notes.txt"),
+            FileExists(workspace.m_strTemp + L"Other.txt"),
             FileExists(workspace.m_strApp + L"Faultpost.ini"),
             FileExists(workspace.m_strTemp + L"Editor v2.0.1.7.zip")};
 }
 } // namespace
 
-TEST(DontSend, DeletesTheDefaultFilesAndExportsAndKeepsTheRest)
-{
-    for (bool bTick : {false, true})
-    {
+TEST(DontSend, DeletesTheDefaultFilesAndExportsAndKeepsTheRest) {
+    for (bool bTick : {false, true}) {
         SCOPED_TRACE(bTick ? "restart ticked" : "restart not ticked");
         CWorkspace workspace;
         workspace.AddProgram();
@@ -93,8 +91,7 @@ TEST(DontSend, DeletesTheDefaultFilesAndExportsAndKeepsTheRest)
     }
 }
 
-TEST(DontSend, DeletesAConfiguredFileWhileTheUnusedDefaultsStay)
-{
+TEST(DontSend, DeletesAConfiguredFileWhileTheUnusedDefaultsStay) {
     CWorkspace workspace;
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");

@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
-namespace
-{
-class KeyboardTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
+namespace {
+class KeyboardTest : public testing::Test {
+  protected:
+    void SetUp() override {
         m_workspace.AddProgram();
         m_workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
         m_workspace.AddBuilt(L"fp_test_mapi.dll", L"MAPI32.DLL");
@@ -27,53 +25,49 @@ protected:
         ASSERT_TRUE(WaitForFocus(m_run.ThreadId(), m_hEdit));
     }
 
-    void TearDown() override
-    {
-        if (m_run.Running() && m_hDialog)
-        {
+    void TearDown() override {
+        if (m_run.Running() && m_hDialog) {
             ::PostMessageW(m_hDialog, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
             m_run.WaitForExit();
         }
     }
 
     // Open, alone (no message box) and nothing handed to the mail library.
-    void ExpectStillOpen(const char* pszAfter)
-    {
+    void ExpectStillOpen(const char* pszAfter) {
         EXPECT_TRUE(m_run.Running()) << pszAfter;
         EXPECT_TRUE(::IsWindowVisible(m_hDialog)) << pszAfter;
         EXPECT_EQ(m_run.Windows().size(), 1u) << pszAfter;
         EXPECT_FALSE(FileExists(m_workspace.MapiRecord())) << pszAfter;
     }
 
-    // Commands that reached the dialog, as "id code sender".
-    std::vector<std::string> DialogCommands()
-    {
+    // Commands that reached the dialog, as "id code sender"; the description
+    // box's own edit notices left out.
+    std::vector<std::string> DialogCommands() {
         std::vector<std::string> arrCommands;
         char szDialog[32];
         std::snprintf(szDialog, sizeof(szDialog), " 0x%llx",
                       static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(m_hDialog)));
-        for (const std::string& strLine : ReadLines(m_workspace.HookRecord()))
-        {
+        for (const std::string& strLine : ReadLines(m_workspace.HookRecord())) {
             size_t nTarget = strLine.rfind(' ');
-            if (strLine.compare(0, 8, "command ") == 0 && strLine.substr(nTarget) == szDialog)
+            if (strLine.compare(0, 8, "command ") == 0 && strLine.substr(nTarget) == szDialog &&
+                strLine.compare(8, 5, "1002 ") != 0)
                 arrCommands.push_back(strLine.substr(8, nTarget - 8));
         }
         return arrCommands;
     }
 
-    size_t CountCommands(UINT nId)
-    {
+    size_t CountCommands(UINT nId) {
         size_t nCount = 0;
         for (const std::string& strCommand : DialogCommands())
             nCount += std::stoul(strCommand) == nId;
         return nCount;
     }
 
-    std::string Sender(int nId) const
-    {
+    std::string Sender(int nId) const {
         char sz[32];
-        std::snprintf(sz, sizeof(sz), "0x%llx",
-                      static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(::GetDlgItem(m_hDialog, nId))));
+        std::snprintf(
+            sz, sizeof(sz), "0x%llx",
+            static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(::GetDlgItem(m_hDialog, nId))));
         return sz;
     }
 
@@ -84,10 +78,8 @@ protected:
 };
 } // namespace
 
-TEST_F(KeyboardTest, EscapeAndEveryCloseRequestLeaveTheDialogOpen)
-{
-    struct
-    {
+TEST_F(KeyboardTest, EscapeAndEveryCloseRequestLeaveTheDialogOpen) {
+    struct {
         const char* pszName;
         std::function<void(HWND)> fnRequest;
     } requests[] = {
@@ -96,8 +88,7 @@ TEST_F(KeyboardTest, EscapeAndEveryCloseRequestLeaveTheDialogOpen)
         {"close message", [](HWND h) { ::PostMessageW(h, WM_CLOSE, 0, 0); }},
         {"close command", [](HWND h) { ::PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
-    for (const auto& request : requests)
-    {
+    for (const auto& request : requests) {
         size_t nCancelsBefore = CountCommands(IDCANCEL);
         request.fnRequest(m_hDialog);
         ASSERT_TRUE(InputBarrier(m_hEdit)) << request.pszName;
@@ -107,12 +98,17 @@ TEST_F(KeyboardTest, EscapeAndEveryCloseRequestLeaveTheDialogOpen)
     }
 }
 
-TEST_F(KeyboardTest, F1IsAnsweredAndDoesNothing)
-{
+TEST_F(KeyboardTest, F1IsAnsweredAndDoesNothing) {
     PressKey(VK_F1);
     ASSERT_TRUE(InputBarrier(m_hEdit));
     ExpectStillOpen("F1");
     EXPECT_TRUE(DialogCommands().empty());
+    // The key did become a help request to the dialog.
+    const std::vector<std::string> arrHook = ReadLines(m_workspace.HookRecord());
+    char szHelp[48];
+    std::snprintf(szHelp, sizeof(szHelp), "help 0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(m_hDialog)));
+    EXPECT_NE(std::find(arrHook.begin(), arrHook.end(), szHelp), arrHook.end());
     // The help request itself is answered as handled.
     HELPINFO info = {};
     info.cbSize = sizeof(info);
@@ -120,14 +116,13 @@ TEST_F(KeyboardTest, F1IsAnsweredAndDoesNothing)
     info.iCtrlId = 1002;
     info.hItemHandle = m_hEdit;
     DWORD_PTR nAnswer = 0;
-    ASSERT_TRUE(::SendMessageTimeoutW(m_hDialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info), SMTO_ABORTIFHUNG,
-                                      10000, &nAnswer));
+    ASSERT_TRUE(::SendMessageTimeoutW(m_hDialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info),
+                                      SMTO_ABORTIFHUNG, 10000, &nAnswer));
     EXPECT_EQ(nAnswer, static_cast<DWORD_PTR>(TRUE));
     ExpectStillOpen("WM_HELP");
 }
 
-TEST_F(KeyboardTest, ReturnInTheDescriptionMakesANewLine)
-{
+TEST_F(KeyboardTest, ReturnInTheDescriptionMakesANewLine) {
     TypeText(L"one");
     PressKey(VK_RETURN);
     TypeText(L"two");
@@ -137,13 +132,23 @@ TEST_F(KeyboardTest, ReturnInTheDescriptionMakesANewLine)
     EXPECT_EQ(CountCommands(1000), 0u);
 }
 
-TEST_F(KeyboardTest, ReturnAndSpaceOnTheFocusedLinkSendItsClick)
-{
+TEST_F(KeyboardTest, ReturnAndSpaceOnTheFocusedLinkOpenTheDetails) {
     HWND hLink = ::GetDlgItem(m_hDialog, 1011);
     PressKey(VK_TAB);
     ASSERT_TRUE(WaitForFocus(m_run.ThreadId(), hLink));
-    PressKey(VK_RETURN);
-    PressKey(VK_SPACE);
+    for (WORD nKey : {VK_RETURN, VK_SPACE}) {
+        PressKey(nKey);
+        HWND hDetails = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (hDetails = m_run.FindDialogWith(1025)) != nullptr; }, 30000))
+            << "no details dialog after key " << nKey;
+        // Modal over the report dialog, in its name.
+        EXPECT_FALSE(::IsWindowEnabled(m_hDialog));
+        EXPECT_EQ(WindowText(hDetails), L"Board Editor");
+        ASSERT_TRUE(MakeForeground(hDetails));
+        PressKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hDetails); }, 30000));
+        ASSERT_TRUE(WaitForFocus(m_run.ThreadId(), hLink));
+    }
     PressKeyWith(VK_SHIFT, VK_TAB);
     ASSERT_TRUE(WaitForFocus(m_run.ThreadId(), m_hEdit));
     ASSERT_TRUE(InputBarrier(m_hEdit));
@@ -152,8 +157,7 @@ TEST_F(KeyboardTest, ReturnAndSpaceOnTheFocusedLinkSendItsClick)
     ExpectStillOpen("Return and Space on the link");
 }
 
-TEST_F(KeyboardTest, ReturnOnTheCheckBoxPressesSendReport)
-{
+TEST_F(KeyboardTest, ReturnOnTheCheckBoxPressesSendReport) {
     HWND hCheck = ::GetDlgItem(m_hDialog, 1003);
     PressKeyWith(VK_SHIFT, VK_TAB);
     ASSERT_TRUE(WaitForFocus(m_run.ThreadId(), hCheck));

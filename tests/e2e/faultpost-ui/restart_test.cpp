@@ -5,26 +5,23 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // Sends with the box ticked (the recording mail library answers "sent").
-void SendWithRestart(CFaultpostRun& run, HWND hDialog)
-{
+void SendWithRestart(CFaultpostRun& run, HWND hDialog) {
     ::SendMessageW(::GetDlgItem(hDialog, 1003), BM_SETCHECK, BST_CHECKED, 0);
     ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
     EXPECT_TRUE(run.WaitForExit());
 }
 } // namespace
 
-TEST(Restart, AFolderWithBlanksStartsExactlyTheHost)
-{
+TEST(Restart, AFolderWithBlanksStartsExactlyTheHost) {
     CWorkspace workspace(L"dir with blanks");
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
     workspace.AddBuilt(L"fp_test_mapi.dll", L"MAPI32.DLL");
     // What an unquoted command line would start first.
-    ASSERT_TRUE(::CopyFileW((BinFolder() + L"fp_host_plain.exe").c_str(), (workspace.m_strRoot + L"dir.exe").c_str(),
-                            FALSE));
+    ASSERT_TRUE(::CopyFileW((BinFolder() + L"fp_host_plain.exe").c_str(),
+                            (workspace.m_strRoot + L"dir.exe").c_str(), FALSE));
     CFaultpostRun run;
     ASSERT_TRUE(run.Start(workspace, L"Editor.exe", true));
     HWND hDialog = run.WaitForDialog();
@@ -37,8 +34,7 @@ TEST(Restart, AFolderWithBlanksStartsExactlyTheHost)
               (std::vector<std::string>{"started " + strHost + " | \"" + strHost + "\""}));
 }
 
-TEST(Restart, StartedByBareNameTheHostIsFoundBesideTheProgram)
-{
+TEST(Restart, StartedByBareNameTheHostIsFoundBesideTheProgram) {
     CWorkspace workspace;
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
@@ -46,7 +42,8 @@ TEST(Restart, StartedByBareNameTheHostIsFoundBesideTheProgram)
     // Another host of the same name in the current folder, which the search reaches later.
     const std::wstring strCurrent = workspace.m_strRoot + L"current\\";
     ::CreateDirectoryW(strCurrent.c_str(), nullptr);
-    ASSERT_TRUE(::CopyFileW((BinFolder() + L"fp_host_plain.exe").c_str(), (strCurrent + L"Editor.exe").c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((BinFolder() + L"fp_host_plain.exe").c_str(),
+                            (strCurrent + L"Editor.exe").c_str(), FALSE));
     CFaultpostRun run;
     ASSERT_TRUE(run.Start(workspace, L"", true, {}, L"Faultpost.exe Editor.exe", strCurrent));
     HWND hDialog = run.WaitForDialog();
@@ -54,6 +51,7 @@ TEST(Restart, StartedByBareNameTheHostIsFoundBesideTheProgram)
     SendWithRestart(run, hDialog);
     ASSERT_TRUE(WaitUntil([&] { return !ReadLines(workspace.HostRecord()).empty(); }, 30000));
     WaitUntil([&] { return ReadLines(workspace.HostRecord()).size() > 1; }, 2000);
-    EXPECT_EQ(ReadLines(workspace.HostRecord()),
-              (std::vector<std::string>{"started " + Narrow(workspace.m_strApp) + "Editor.exe | \"Editor.exe\""}));
+    EXPECT_EQ(
+        ReadLines(workspace.HostRecord()),
+        (std::vector<std::string>{"started " + Narrow(workspace.m_strApp) + "Editor.exe | \"Editor.exe\""}));
 }

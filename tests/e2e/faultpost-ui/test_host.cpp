@@ -4,10 +4,10 @@
 
 #include "record_file.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char szPath[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    AppendRecord("FAULTPOST_TEST_HOST_RECORD", std::string("started ") + szPath + " | " + ::GetCommandLineA());
+    AppendRecord("FAULTPOST_TEST_HOST_RECORD",
+                 std::string("started ") + szPath + " | " + ::GetCommandLineA());
     return 0;
 }

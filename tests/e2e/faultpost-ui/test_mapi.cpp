@@ -11,24 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 const char kRecord[] = "FAULTPOST_TEST_MAPI_RECORD";
 
-[[maybe_unused]] std::string Hex(ULONG_PTR n)
-{
+[[maybe_unused]] std::string Hex(ULONG_PTR n) {
     char sz[32];
     std::snprintf(sz, sizeof(sz), "0x%llx", static_cast<unsigned long long>(n));
     return sz;
 }
 
-void Field(const char* pszName, const std::string& strValue)
-{
+void Field(const char* pszName, const std::string& strValue) {
     AppendRecord(kRecord, std::string(pszName) + "=" + strValue);
 }
 
-[[maybe_unused]] ULONG ChosenResult()
-{
+[[maybe_unused]] ULONG ChosenResult() {
     char szValue[32] = {};
     if (!::GetEnvironmentVariableA("FAULTPOST_TEST_MAPI_RESULT", szValue, sizeof(szValue)))
         return SUCCESS_SUCCESS;
@@ -36,17 +32,16 @@ void Field(const char* pszName, const std::string& strValue)
 }
 } // namespace
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD nReason, LPVOID)
-{
+BOOL WINAPI DllMain(HINSTANCE, DWORD nReason, LPVOID) {
     if (nReason == DLL_PROCESS_ATTACH)
         AppendRecord(kRecord, "loaded");
     return TRUE;
 }
 
 #ifndef WITHOUT_SEND
-extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE lhSession, ULONG_PTR ulUIParam,
-                                                          lpMapiMessage lpMessage, FLAGS flFlags, ULONG ulReserved)
-{
+extern "C" __declspec(dllexport) ULONG WINAPI
+    MAPISendMail(LHANDLE lhSession, ULONG_PTR ulUIParam, lpMapiMessage lpMessage, FLAGS flFlags,
+                 ULONG ulReserved) {
     HWND hOwner = reinterpret_cast<HWND>(ulUIParam);
     Field("call", "MAPISendMail");
     Field("session", Hex(lhSession));
@@ -57,8 +52,7 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE lhSession, UL
     Field("owner.capture", ::GetCapture() == hOwner ? "1" : "0");
     Field("focus", Hex(reinterpret_cast<ULONG_PTR>(::GetFocus())));
     Field("owner.topmost", (::GetWindowLongW(hOwner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "1" : "0");
-    if (lpMessage)
-    {
+    if (lpMessage) {
         const MapiMessage& m = *lpMessage;
         Field("msg.reserved", Hex(m.ulReserved));
         Field("msg.subject", EscapeRecord(m.lpszSubject));
@@ -71,8 +65,7 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE lhSession, UL
         Field("msg.recipcount", Hex(m.nRecipCount));
         Field("msg.filecount", Hex(m.nFileCount));
         Field("msg.files", m.lpFiles ? "set" : "<null>");
-        for (ULONG i = 0; m.lpRecips && i < m.nRecipCount; ++i)
-        {
+        for (ULONG i = 0; m.lpRecips && i < m.nRecipCount; ++i) {
             const MapiRecipDesc& r = m.lpRecips[i];
             Field("recip.reserved", Hex(r.ulReserved));
             Field("recip.class", Hex(r.ulRecipClass));
@@ -81,8 +74,7 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE lhSession, UL
             Field("recip.eidsize", Hex(r.ulEIDSize));
             Field("recip.eid", Hex(reinterpret_cast<ULONG_PTR>(r.lpEntryID)));
         }
-        for (ULONG i = 0; m.lpFiles && i < m.nFileCount; ++i)
-        {
+        for (ULONG i = 0; m.lpFiles && i < m.nFileCount; ++i) {
             const MapiFileDesc& f = m.lpFiles[i];
             Field("file.reserved", Hex(f.ulReserved));
             Field("file.flags", Hex(f.flFlags));
@@ -91,7 +83,8 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE lhSession, UL
             Field("file.name", EscapeRecord(f.lpszFileName));
             Field("file.type", Hex(reinterpret_cast<ULONG_PTR>(f.lpFileType)));
             Field("file.exists",
-                  f.lpszPathName && ::GetFileAttributesA(f.lpszPathName) != INVALID_FILE_ATTRIBUTES ? "1" : "0");
+                  f.lpszPathName && ::GetFileAttributesA(f.lpszPathName) != INVALID_FILE_ATTRIBUTES ? "1"
+                                                                                                    : "0");
         }
     }
     ULONG nResult = ChosenResult();
@@ -101,15 +94,13 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE lhSession, UL
 #endif
 
 #ifndef WITHOUT_LOGON
-extern "C" __declspec(dllexport) ULONG WINAPI MAPILogon(ULONG_PTR, LPSTR, LPSTR, FLAGS, ULONG, LPLHANDLE)
-{
+extern "C" __declspec(dllexport) ULONG WINAPI MAPILogon(ULONG_PTR, LPSTR, LPSTR, FLAGS, ULONG, LPLHANDLE) {
     Field("call", "MAPILogon");
     return MAPI_E_FAILURE;
 }
 #endif
 
-extern "C" __declspec(dllexport) ULONG WINAPI MAPILogoff(LHANDLE, ULONG_PTR, FLAGS, ULONG)
-{
+extern "C" __declspec(dllexport) ULONG WINAPI MAPILogoff(LHANDLE, ULONG_PTR, FLAGS, ULONG) {
     Field("call", "MAPILogoff");
     return MAPI_E_FAILURE;
 }

@@ -4,32 +4,25 @@
 
 #include <cwctype>
 
-namespace
-{
-struct CaseLess
-{
-    bool operator()(const std::wstring& a, const std::wstring& b) const
-    {
+namespace {
+struct CaseLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
         return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
     }
 };
 
-void DeleteFolder(const std::wstring& strFolder)
-{
+void DeleteFolder(const std::wstring& strFolder) {
     WIN32_FIND_DATAW data;
     HANDLE hFind = ::FindFirstFileW((strFolder + L"\\*").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
             std::wstring strName = data.cFileName;
             if (strName == L"." || strName == L"..")
                 continue;
             std::wstring strPath = strFolder + L"\\" + strName;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 DeleteFolder(strPath);
-            else
-            {
+            else {
                 ::SetFileAttributesW(strPath.c_str(), FILE_ATTRIBUTE_NORMAL);
                 ::DeleteFileW(strPath.c_str());
             }
@@ -39,33 +32,28 @@ void DeleteFolder(const std::wstring& strFolder)
     ::RemoveDirectoryW(strFolder.c_str());
 }
 
-void CreateFolders(const std::wstring& strPath)
-{
+void CreateFolders(const std::wstring& strPath) {
     for (size_t i = 3; i <= strPath.size(); ++i)
         if (i == strPath.size() || strPath[i] == L'\\')
             ::CreateDirectoryW(strPath.substr(0, i).c_str(), nullptr);
 }
 
-std::wstring Widen(const std::string& str)
-{
+std::wstring Widen(const std::string& str) {
     return std::wstring(str.begin(), str.end());
 }
 
-std::wstring ClassOf(HWND hWnd)
-{
+std::wstring ClassOf(HWND hWnd) {
     wchar_t szClass[64] = {};
     ::GetClassNameW(hWnd, szClass, 64);
     return szClass;
 }
 
-struct SEnumState
-{
+struct SEnumState {
     DWORD nProcessId;
     std::vector<HWND> arrWindows;
 };
 
-BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam)
-{
+BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam) {
     SEnumState* pState = reinterpret_cast<SEnumState*>(lParam);
     DWORD nProcessId = 0;
     ::GetWindowThreadProcessId(hWnd, &nProcessId);
@@ -74,8 +62,7 @@ BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
-INPUT KeyInput(WORD nKey, bool bUp)
-{
+INPUT KeyInput(WORD nKey, bool bUp) {
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = nKey;
@@ -85,29 +72,27 @@ INPUT KeyInput(WORD nKey, bool bUp)
 }
 } // namespace
 
-std::string Narrow(const std::wstring& strText)
-{
-    int nLength = ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), nullptr, 0,
-                                        nullptr, nullptr);
+std::string Narrow(const std::wstring& strText) {
+    int nLength = ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()),
+                                        nullptr, 0, nullptr, nullptr);
     std::string strOut(static_cast<size_t>(nLength > 0 ? nLength : 0), '\0');
     if (nLength > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), &strOut[0], nLength,
-                              nullptr, nullptr);
+        ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), &strOut[0],
+                              nLength, nullptr, nullptr);
     return strOut;
 }
 
-std::wstring BinFolder()
-{
+std::wstring BinFolder() {
     wchar_t szPath[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
     std::wstring strPath = szPath;
     return strPath.substr(0, strPath.rfind(L'\\') + 1);
 }
 
-std::string ReadFileBytes(const std::wstring& strPath)
-{
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+std::string ReadFileBytes(const std::wstring& strPath) {
+    HANDLE hFile =
+        ::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return std::string();
     std::string strData;
@@ -119,20 +104,17 @@ std::string ReadFileBytes(const std::wstring& strPath)
     return strData;
 }
 
-bool FileExists(const std::wstring& strPath)
-{
+bool FileExists(const std::wstring& strPath) {
     return ::GetFileAttributesW(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::vector<std::wstring> FilesIn(const std::wstring& strFolder, const std::wstring& strPattern)
-{
+std::vector<std::wstring> FilesIn(const std::wstring& strFolder, const std::wstring& strPattern) {
     std::vector<std::wstring> arrNames;
     WIN32_FIND_DATAW data;
     HANDLE hFind = ::FindFirstFileW((strFolder + strPattern).c_str(), &data);
     if (hFind == INVALID_HANDLE_VALUE)
         return arrNames;
-    do
-    {
+    do {
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             arrNames.push_back(data.cFileName);
     } while (::FindNextFileW(hFind, &data));
@@ -140,10 +122,10 @@ std::vector<std::wstring> FilesIn(const std::wstring& strFolder, const std::wstr
     return arrNames;
 }
 
-CWorkspace::CWorkspace(const std::wstring& strAppFolder)
-{
+CWorkspace::CWorkspace(const std::wstring& strAppFolder) {
     const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
-    std::wstring strName = pInfo ? Widen(std::string(pInfo->test_suite_name()) + "." + pInfo->name()) : L"manual";
+    std::wstring strName =
+        pInfo ? Widen(std::string(pInfo->test_suite_name()) + "." + pInfo->name()) : L"manual";
     for (wchar_t& ch : strName)
         if (ch == L'/')
             ch = L'_';
@@ -156,36 +138,32 @@ CWorkspace::CWorkspace(const std::wstring& strAppFolder)
         CreateFolders(pFolder->substr(0, pFolder->size() - 1));
 }
 
-void CWorkspace::AddProgram() const
-{
+void CWorkspace::AddProgram() const {
     AddBuilt(L"Faultpost.exe", L"Faultpost.exe");
     AddBuilt(L"ZIPu.dll", L"ZIPu.dll");
 }
 
-void CWorkspace::AddBuilt(const wchar_t* pszBuilt, const std::wstring& strName) const
-{
+void CWorkspace::AddBuilt(const wchar_t* pszBuilt, const std::wstring& strName) const {
     std::wstring strFrom = BinFolder() + pszBuilt;
     std::wstring strTo = m_strApp + strName;
     if (!::CopyFileW(strFrom.c_str(), strTo.c_str(), FALSE))
         ADD_FAILURE() << "cannot copy " << Narrow(strFrom);
 }
 
-void CWorkspace::Write(const std::wstring& strPath, const std::string& strContent) const
-{
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+void CWorkspace::Write(const std::wstring& strPath, const std::string& strContent) const {
+    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
     DWORD nWritten = 0;
     ::WriteFile(hFile, strContent.data(), static_cast<DWORD>(strContent.size()), &nWritten, nullptr);
     ::CloseHandle(hFile);
 }
 
-std::vector<std::string> ReadLines(const std::wstring& strPath)
-{
+std::vector<std::string> ReadLines(const std::wstring& strPath) {
     std::vector<std::string> arrLines;
     std::string strData = ReadFileBytes(strPath);
     size_t nStart = 0;
-    while (nStart < strData.size())
-    {
+    while (nStart < strData.size()) {
         size_t nEnd = strData.find('\n', nStart);
         if (nEnd == std::string::npos)
             nEnd = strData.size();
@@ -195,11 +173,9 @@ std::vector<std::string> ReadLines(const std::wstring& strPath)
     return arrLines;
 }
 
-CRecord ReadMapiRecord(const std::wstring& strPath)
-{
+CRecord ReadMapiRecord(const std::wstring& strPath) {
     CRecord record;
-    for (const std::string& strLine : ReadLines(strPath))
-    {
+    for (const std::string& strLine : ReadLines(strPath)) {
         size_t nEquals = strLine.find('=');
         if (nEquals == std::string::npos)
             record.emplace_back(strLine, "");
@@ -209,23 +185,21 @@ CRecord ReadMapiRecord(const std::wstring& strPath)
     return record;
 }
 
-std::string Field(const CRecord& record, const std::string& strName)
-{
+std::string Field(const CRecord& record, const std::string& strName) {
     for (const auto& field : record)
         if (field.first == strName)
             return field.second;
     return "<missing>";
 }
 
-CFaultpostRun::~CFaultpostRun()
-{
+CFaultpostRun::~CFaultpostRun() {
     if (m_hHook)
         ::UnhookWindowsHookEx(m_hHook);
-    if (m_hProcess)
-    {
+    if (m_hPostHook)
+        ::UnhookWindowsHookEx(m_hPostHook);
+    if (m_hProcess) {
         // A test that failed half-way leaves no program behind.
-        if (Running())
-        {
+        if (Running()) {
             ::TerminateProcess(m_hProcess, 99);
             ::WaitForSingleObject(m_hProcess, 10000);
         }
@@ -237,19 +211,19 @@ CFaultpostRun::~CFaultpostRun()
 
 bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strArguments, bool bNativeMapi,
                           const std::map<std::wstring, std::wstring>& extraEnvironment,
-                          const std::wstring& strCommandLine, const std::wstring& strCurrentFolder)
-{
-    const std::wstring strProgram = workspace.m_strApp + L"Faultpost.exe";
+                          const std::wstring& strCommandLine, const std::wstring& strCurrentFolder) {
+    // The program: Faultpost.exe, or the workspace's file named first on a given command line.
+    std::wstring strProgram = workspace.m_strApp + L"Faultpost.exe";
+    if (!strCommandLine.empty())
+        strProgram = workspace.m_strApp + strCommandLine.substr(0, strCommandLine.find(L' '));
     std::wstring strCommand = strCommandLine.empty() ? L"\"" + strProgram + L"\"" +
                                                            (strArguments.empty() ? L"" : L" " + strArguments)
                                                      : strCommandLine;
 
     std::map<std::wstring, std::wstring, CaseLess> environment;
     std::vector<std::wstring> arrHidden; // "=C:" style entries keep their place first
-    if (wchar_t* pBlock = ::GetEnvironmentStringsW())
-    {
-        for (const wchar_t* p = pBlock; *p; p += wcslen(p) + 1)
-        {
+    if (wchar_t* pBlock = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* p = pBlock; *p; p += wcslen(p) + 1) {
             std::wstring strEntry = p;
             size_t nEquals = strEntry.find(L'=', 1);
             if (strEntry[0] == L'=' || nEquals == std::wstring::npos)
@@ -265,8 +239,7 @@ bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strAr
     environment[L"FAULTPOST_TEST_MAPI_RECORD"] = workspace.MapiRecord();
     environment[L"FAULTPOST_TEST_HOST_RECORD"] = workspace.HostRecord();
     environment[L"FAULTPOST_TEST_HOOK_RECORD"] = workspace.HookRecord();
-    if (bNativeMapi)
-    {
+    if (bNativeMapi) {
         std::wstring& strOverrides = environment[L"WINEDLLOVERRIDES"];
         strOverrides += strOverrides.empty() ? L"mapi32=n" : L";mapi32=n";
     }
@@ -276,8 +249,7 @@ bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strAr
     std::vector<wchar_t> block;
     for (const std::wstring& strEntry : arrHidden)
         block.insert(block.end(), strEntry.c_str(), strEntry.c_str() + strEntry.size() + 1);
-    for (const auto& entry : environment)
-    {
+    for (const auto& entry : environment) {
         std::wstring strEntry = entry.first + L"=" + entry.second;
         block.insert(block.end(), strEntry.c_str(), strEntry.c_str() + strEntry.size() + 1);
     }
@@ -289,9 +261,9 @@ bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strAr
     STARTUPINFOW startupInfo = {};
     startupInfo.cb = sizeof(startupInfo);
     PROCESS_INFORMATION processInfo = {};
-    if (!::CreateProcessW(strCommandLine.empty() ? nullptr : strProgram.c_str(), commandLine.data(), nullptr, nullptr,
-                          FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(), strFolder.c_str(), &startupInfo,
-                          &processInfo))
+    if (!::CreateProcessW(strCommandLine.empty() ? nullptr : strProgram.c_str(), commandLine.data(), nullptr,
+                          nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(), strFolder.c_str(),
+                          &startupInfo, &processInfo))
         return false;
     ::CloseHandle(processInfo.hThread);
     m_hProcess = processInfo.hProcess;
@@ -300,15 +272,53 @@ bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strAr
     return true;
 }
 
-std::vector<HWND> CFaultpostRun::Windows() const
-{
+bool CFaultpostRun::Adopt(HWND hWnd) {
+    DWORD nProcessId = 0;
+    DWORD nThreadId = ::GetWindowThreadProcessId(hWnd, &nProcessId);
+    HANDLE hProcess =
+        ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, nProcessId);
+    if (!hProcess)
+        return false;
+    m_hProcess = hProcess;
+    m_nProcessId = nProcessId;
+    m_nThreadId = nThreadId;
+    return true;
+}
+
+HWND FindDialogTitled(const std::wstring& strCaption) {
+    struct SFind {
+        const std::wstring* pCaption;
+        HWND hFound;
+    } find = {&strCaption, nullptr};
+    ::EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            SFind* pFind = reinterpret_cast<SFind*>(lParam);
+            wchar_t szCaption[256] = {};
+            ::GetWindowTextW(hWnd, szCaption, 256);
+            if (::IsWindowVisible(hWnd) && ClassOf(hWnd) == L"#32770" && *pFind->pCaption == szCaption) {
+                pFind->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.hFound;
+}
+
+std::vector<HWND> CFaultpostRun::Windows() const {
     SEnumState state = {m_nProcessId, {}};
     ::EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&state));
     return state.arrWindows;
 }
 
-HWND CFaultpostRun::WaitForDialog(DWORD nTimeout)
-{
+HWND CFaultpostRun::FindDialogWith(int nControlId) const {
+    for (HWND hWnd : Windows())
+        if (ClassOf(hWnd) == L"#32770" && ::GetDlgItem(hWnd, nControlId))
+            return hWnd;
+    return nullptr;
+}
+
+HWND CFaultpostRun::WaitForDialog(DWORD nTimeout) {
     HWND hDialog = nullptr;
     WaitUntil(
         [&] {
@@ -321,13 +331,12 @@ HWND CFaultpostRun::WaitForDialog(DWORD nTimeout)
     return hDialog;
 }
 
-SMessageBox CFaultpostRun::WaitForMessageBox(DWORD nTimeout)
-{
+SMessageBox CFaultpostRun::WaitForMessageBox(DWORD nTimeout) {
     SMessageBox box;
     WaitUntil(
         [&] {
             for (HWND hWnd : Windows())
-                if (ClassOf(hWnd) == L"#32770" && !::GetDlgItem(hWnd, 1002))
+                if (ClassOf(hWnd) == L"#32770" && !::GetDlgItem(hWnd, 1002) && !::GetDlgItem(hWnd, 1025))
                     box.hWnd = hWnd;
             return box.hWnd != nullptr || !Running();
         },
@@ -339,47 +348,42 @@ SMessageBox CFaultpostRun::WaitForMessageBox(DWORD nTimeout)
     return box;
 }
 
-bool CFaultpostRun::WaitForExit(DWORD nTimeout)
-{
+bool CFaultpostRun::WaitForExit(DWORD nTimeout) {
     return ::WaitForSingleObject(m_hProcess, nTimeout) == WAIT_OBJECT_0;
 }
 
-bool CFaultpostRun::Running() const
-{
+bool CFaultpostRun::Running() const {
     return m_hProcess && ::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT;
 }
 
-bool CFaultpostRun::HookCommands()
-{
+bool CFaultpostRun::HookCommands() {
     m_hHookModule = ::LoadLibraryW((BinFolder() + L"fp_test_hook.dll").c_str());
-    auto pfnHook = reinterpret_cast<HOOKPROC>(
-        reinterpret_cast<void*>(::GetProcAddress(m_hHookModule, "RecordCommands")));
-    if (!pfnHook)
+    auto pfnSent =
+        reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(m_hHookModule, "RecordSent")));
+    auto pfnPosted =
+        reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(m_hHookModule, "RecordPosted")));
+    if (!pfnSent || !pfnPosted)
         return false;
-    m_hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, pfnHook, m_hHookModule, m_nThreadId);
-    return m_hHook != nullptr;
+    m_hHook = ::SetWindowsHookExW(WH_CALLWNDPROC, pfnSent, m_hHookModule, m_nThreadId);
+    m_hPostHook = ::SetWindowsHookExW(WH_GETMESSAGE, pfnPosted, m_hHookModule, m_nThreadId);
+    return m_hHook != nullptr && m_hPostHook != nullptr;
 }
 
-void PressKey(WORD nKey)
-{
+void PressKey(WORD nKey) {
     INPUT inputs[] = {KeyInput(nKey, false), KeyInput(nKey, true)};
     ::SendInput(2, inputs, sizeof(INPUT));
 }
 
-void PressKeyWith(WORD nModifier, WORD nKey)
-{
+void PressKeyWith(WORD nModifier, WORD nKey) {
     INPUT inputs[] = {KeyInput(nModifier, false), KeyInput(nKey, false), KeyInput(nKey, true),
                       KeyInput(nModifier, true)};
     ::SendInput(4, inputs, sizeof(INPUT));
 }
 
-void TypeText(const std::wstring& strText)
-{
-    for (wchar_t ch : strText)
-    {
+void TypeText(const std::wstring& strText) {
+    for (wchar_t ch : strText) {
         INPUT inputs[2] = {};
-        for (int i = 0; i < 2; ++i)
-        {
+        for (int i = 0; i < 2; ++i) {
             inputs[i].type = INPUT_KEYBOARD;
             inputs[i].ki.wScan = ch;
             inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
@@ -388,8 +392,7 @@ void TypeText(const std::wstring& strText)
     }
 }
 
-bool MakeForeground(HWND hWnd)
-{
+bool MakeForeground(HWND hWnd) {
     return WaitUntil(
         [&] {
             if (::GetForegroundWindow() == hWnd)
@@ -400,20 +403,17 @@ bool MakeForeground(HWND hWnd)
         10000);
 }
 
-HWND FocusOf(DWORD nThreadId)
-{
+HWND FocusOf(DWORD nThreadId) {
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
     return ::GetGUIThreadInfo(nThreadId, &info) ? info.hwndFocus : nullptr;
 }
 
-bool WaitForFocus(DWORD nThreadId, HWND hWnd, DWORD nTimeout)
-{
+bool WaitForFocus(DWORD nThreadId, HWND hWnd, DWORD nTimeout) {
     return WaitUntil([&] { return FocusOf(nThreadId) == hWnd; }, nTimeout);
 }
 
-bool InputBarrier(HWND hEdit, wchar_t chMarker)
-{
+bool InputBarrier(HWND hEdit, wchar_t chMarker) {
     const HWND hDialog = ::GetParent(hEdit);
     const size_t nBefore = ControlText(hDialog, ::GetDlgCtrlID(hEdit)).size();
     TypeText(std::wstring(1, chMarker));
@@ -425,26 +425,23 @@ bool InputBarrier(HWND hEdit, wchar_t chMarker)
         15000);
 }
 
-std::wstring WindowText(HWND hWnd)
-{
+std::wstring WindowText(HWND hWnd) {
     DWORD_PTR nLength = 0;
     if (!::SendMessageTimeoutW(hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength))
         return L"<no answer>";
     std::vector<wchar_t> buffer(nLength + 2);
     DWORD_PTR nCopied = 0;
-    ::SendMessageTimeoutW(hWnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                          10000, &nCopied);
+    ::SendMessageTimeoutW(hWnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                          SMTO_ABORTIFHUNG, 10000, &nCopied);
     return std::wstring(buffer.data(), nCopied);
 }
 
-std::wstring ControlText(HWND hDialog, int nId)
-{
+std::wstring ControlText(HWND hDialog, int nId) {
     HWND hControl = ::GetDlgItem(hDialog, nId);
     return hControl ? WindowText(hControl) : L"<no control>";
 }
 
-CScreenPixels::CScreenPixels(const RECT& rc)
-{
+CScreenPixels::CScreenPixels(const RECT& rc) {
     m_nWidth = rc.right - rc.left;
     m_nHeight = rc.bottom - rc.top;
     if (m_nWidth <= 0 || m_nHeight <= 0)
@@ -471,14 +468,12 @@ CScreenPixels::CScreenPixels(const RECT& rc)
     ::ReleaseDC(nullptr, hdcScreen);
 }
 
-COLORREF CScreenPixels::At(int x, int y) const
-{
+COLORREF CScreenPixels::At(int x, int y) const {
     DWORD n = m_arrPixels[static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)];
     return RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF);
 }
 
-int CScreenPixels::Count(COLORREF cr) const
-{
+int CScreenPixels::Count(COLORREF cr) const {
     int nCount = 0;
     for (int y = 0; y < m_nHeight; ++y)
         for (int x = 0; x < m_nWidth; ++x)

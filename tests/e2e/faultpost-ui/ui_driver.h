@@ -22,13 +22,12 @@ std::vector<std::wstring> FilesIn(const std::wstring& strFolder, const std::wstr
 
 // One test's folders: root\app\ (the program), root\temp\ (its TEMP),
 // root\records\ (what the stand-ins write).
-class CWorkspace
-{
-public:
+class CWorkspace {
+  public:
     // strAppFolder: the name of the program folder below the root.
     explicit CWorkspace(const std::wstring& strAppFolder = L"app");
 
-    void AddProgram() const;                                         // Faultpost.exe and ZIPu.dll
+    void AddProgram() const;                                                   // Faultpost.exe and ZIPu.dll
     void AddBuilt(const wchar_t* pszBuilt, const std::wstring& strName) const; // a file of bin as app\name
     void Write(const std::wstring& strPath, const std::string& strContent) const;
 
@@ -45,16 +44,14 @@ CRecord ReadMapiRecord(const std::wstring& strPath);
 std::string Field(const CRecord& record, const std::string& strName);
 std::vector<std::string> ReadLines(const std::wstring& strPath);
 
-struct SMessageBox
-{
+struct SMessageBox {
     HWND hWnd = nullptr;
     std::wstring strCaption;
     std::wstring strText;
 };
 
-class CFaultpostRun
-{
-public:
+class CFaultpostRun {
+  public:
     CFaultpostRun() = default;
     ~CFaultpostRun();
     CFaultpostRun(const CFaultpostRun&) = delete;
@@ -62,12 +59,14 @@ public:
 
     // Starts app\Faultpost.exe. strArguments follow the program path (quoted)
     // on the command line; strCommandLine, when given, is the whole command
-    // line instead. The program sees the workspace's TEMP and record files;
-    // bNativeMapi makes the platform take MAPI32.DLL from the files found
-    // (the test library) instead of its own.
+    // line instead, and its first word names the program file in app\. The program sees the workspace's TEMP
+    // and record files; bNativeMapi makes the platform take MAPI32.DLL from the files found (the test
+    // library) instead of its own.
     bool Start(const CWorkspace& workspace, const std::wstring& strArguments, bool bNativeMapi = false,
                const std::map<std::wstring, std::wstring>& extraEnvironment = {},
                const std::wstring& strCommandLine = L"", const std::wstring& strCurrentFolder = L"");
+    // Takes over the process that owns the window (a program started by another).
+    bool Adopt(HWND hWnd);
 
     // The report dialog once it shows, or null after the timeout.
     HWND WaitForDialog(DWORD nTimeout = 60000);
@@ -75,22 +74,28 @@ public:
     SMessageBox WaitForMessageBox(DWORD nTimeout = 30000);
     // Every visible top-level window of the program.
     std::vector<HWND> Windows() const;
+    // A visible dialog of the program holding a control of that id, or null.
+    HWND FindDialogWith(int nControlId) const;
     bool WaitForExit(DWORD nTimeout = 60000);
     bool Running() const;
     DWORD ThreadId() const { return m_nThreadId; }
     DWORD ProcessId() const { return m_nProcessId; }
     HANDLE Process() const { return m_hProcess; }
 
-    // Installs the command-recording hook into the program's thread.
+    // Installs the hooks that record the commands reaching the program's windows.
     bool HookCommands();
 
-private:
+  private:
     HANDLE m_hProcess = nullptr;
     DWORD m_nProcessId = 0;
     DWORD m_nThreadId = 0;
     HHOOK m_hHook = nullptr;
+    HHOOK m_hPostHook = nullptr;
     HMODULE m_hHookModule = nullptr;
 };
+
+// A visible top-level dialog of any process with that caption, or null.
+HWND FindDialogTitled(const std::wstring& strCaption);
 
 // Real key input to the active window.
 void PressKey(WORD nKey);
@@ -109,25 +114,21 @@ std::wstring WindowText(HWND hWnd);
 std::wstring ControlText(HWND hDialog, int nId);
 
 // Pixels of a screen rectangle, as RGB values.
-class CScreenPixels
-{
-public:
+class CScreenPixels {
+  public:
     explicit CScreenPixels(const RECT& rc);
     int Count(COLORREF cr) const;
     COLORREF At(int x, int y) const;
 
-private:
+  private:
     int m_nWidth = 0, m_nHeight = 0;
     std::vector<DWORD> m_arrPixels;
 };
 
 // Waits until the predicate holds, polling; false after the timeout.
-template <class Predicate>
-bool WaitUntil(Predicate predicate, DWORD nTimeout)
-{
+template <class Predicate> bool WaitUntil(Predicate predicate, DWORD nTimeout) {
     DWORD nStart = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         if (predicate())
             return true;
         if (::GetTickCount() - nStart >= nTimeout)

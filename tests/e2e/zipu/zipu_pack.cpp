@@ -27,9 +27,11 @@ namespace {
 std::string ToUtf8(const std::wstring& str) {
     if (str.empty())
         return std::string();
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), nullptr, 0, nullptr, nullptr);
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), nullptr, 0, nullptr,
+                                  nullptr);
     std::string out(n, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), &out[0], n, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), &out[0], n, nullptr,
+                          nullptr);
     return out;
 }
 
@@ -60,14 +62,29 @@ int main() {
                 return Usage();
             const std::string& v = arrArgs[++i];
             switch (a[1]) {
-            case 't': nThreads = std::atoi(v.c_str()); break;
-            case 'l': nLevel = std::atoi(v.c_str()); break;
-            case 'r': bRecurse = std::atoi(v.c_str()); break;
-            case 'd': bFolders = std::atoi(v.c_str()); break;
-            case 'p': bPaths = std::atoi(v.c_str()); break;
-            case 's': arrSpecs.push_back(v); break;
-            case 'c': nChunk = std::atoi(v.c_str()); break;
-            default: return Usage();
+            case 't':
+                nThreads = std::atoi(v.c_str());
+                break;
+            case 'l':
+                nLevel = std::atoi(v.c_str());
+                break;
+            case 'r':
+                bRecurse = std::atoi(v.c_str());
+                break;
+            case 'd':
+                bFolders = std::atoi(v.c_str());
+                break;
+            case 'p':
+                bPaths = std::atoi(v.c_str());
+                break;
+            case 's':
+                arrSpecs.push_back(v);
+                break;
+            case 'c':
+                nChunk = std::atoi(v.c_str());
+                break;
+            default:
+                return Usage();
             }
         } else {
             arrPositional.push_back(a);
@@ -98,7 +115,8 @@ int main() {
         ::QueryPerformanceCounter(&t0);
         int nResult = PZ_Add();
         ::QueryPerformanceCounter(&t1);
-        double dMs = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart);
+        double dMs =
+            1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart);
         std::printf("PZ_Add=%d ms=%.1f\n", nResult, dMs);
         if (nResult != 0 && nExit == 0)
             nExit = nResult;

@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kLink = RGB(200, 0, 0);
 const COLORREF kHover = RGB(0, 150, 0);
 const COLORREF kText = RGB(0, 0, 230);
 
 // Runs the steps inside the dialog's modal loop and ends it.
-void RunDialog(CTestDialog& dlg, const std::function<void(CTestDialog&)>& fnSteps)
-{
+void RunDialog(CTestDialog& dlg, const std::function<void(CTestDialog&)>& fnSteps) {
     dlg.m_fnInit = [](CTestDialog& d) { ::PostMessageW(d.m_hWnd, WM_TEST_STEP, 0, 0); };
     dlg.m_fnStep = [fnSteps](CTestDialog& d) {
         fnSteps(d);
@@ -25,8 +23,7 @@ void RunDialog(CTestDialog& dlg, const std::function<void(CTestDialog&)>& fnStep
     dlg.DoModal();
 }
 
-void PrepareLink(CColorStatic& label)
-{
+void PrepareLink(CColorStatic& label) {
     label.SetBackColor(kWhite, FALSE);
     label.m_crLink = kLink;
     label.m_crHover = kHover;
@@ -34,16 +31,14 @@ void PrepareLink(CColorStatic& label)
     label.m_bLink = TRUE;
 }
 
-POINT ScreenCentre(HWND hWnd)
-{
+POINT ScreenCentre(HWND hWnd) {
     RECT rc;
     ::GetWindowRect(hWnd, &rc);
     return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
 
 // The pointer over the label, as the label learns it from a mouse move.
-void HoverOver(CTestDialog& d, CColorStatic& label)
-{
+void HoverOver(CTestDialog& d, CColorStatic& label) {
     POINT pt = ScreenCentre(label.m_hWnd);
     ::SetCursorPos(pt.x, pt.y);
     ::ScreenToClient(label.m_hWnd, &pt);
@@ -51,16 +46,14 @@ void HoverOver(CTestDialog& d, CColorStatic& label)
     d.Pump(50);
 }
 
-LOGFONTW WindowFont(HWND hWnd)
-{
+LOGFONTW WindowFont(HWND hWnd) {
     LOGFONTW logFont = {};
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hWnd, WM_GETFONT, 0, 0)), sizeof(logFont), &logFont);
     return logFont;
 }
 } // namespace
 
-TEST(ColorStatic, StartsWithTheSystemColoursAndNothingChosen)
-{
+TEST(ColorStatic, StartsWithTheSystemColoursAndNothingChosen) {
     CColorStatic label;
     EXPECT_EQ(label.m_crBack, ::GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(label.m_crText, ::GetSysColor(COLOR_BTNTEXT));
@@ -74,16 +67,14 @@ TEST(ColorStatic, StartsWithTheSystemColoursAndNothingChosen)
     EXPECT_EQ(label.m_hCursor, nullptr);
 }
 
-TEST(ColorStatic, TakeoverAddsTheNotifyStyle)
-{
+TEST(ColorStatic, TakeoverAddsTheNotifyStyle) {
     CTestDialog dlg;
     LONG_PTR nStyle = 0;
     RunDialog(dlg, [&](CTestDialog& d) { nStyle = ::GetWindowLongPtrW(d.m_label.m_hWnd, GWL_STYLE); });
     EXPECT_NE(nStyle & SS_NOTIFY, 0);
 }
 
-TEST(ColorStatic, SystemColourChangeKeepsOnlyTheChosenBackground)
-{
+TEST(ColorStatic, SystemColourChangeKeepsOnlyTheChosenBackground) {
     CTestDialog dlg;
     COLORREF crBack = 0, crText = 0, crLink = 0, crHover = 0;
     RunDialog(dlg, [&](CTestDialog& d) {
@@ -102,8 +93,7 @@ TEST(ColorStatic, SystemColourChangeKeepsOnlyTheChosenBackground)
     EXPECT_EQ(crHover, ::GetSysColor(COLOR_HOTLIGHT));
 }
 
-TEST(ColorStatic, BoldChangesOnlyTheWeightOfTheWindowFont)
-{
+TEST(ColorStatic, BoldChangesOnlyTheWeightOfTheWindowFont) {
     CTestDialog dlg;
     LOGFONTW before = {}, bold = {}, normal = {};
     HFONT hBold = nullptr, hAfterSame = nullptr;
@@ -126,8 +116,7 @@ TEST(ColorStatic, BoldChangesOnlyTheWeightOfTheWindowFont)
     EXPECT_EQ(bold.lfItalic, before.lfItalic);
 }
 
-TEST(ColorStatic, ABorrowedFontIsUsedButNeverDestroyed)
-{
+TEST(ColorStatic, ABorrowedFontIsUsedButNeverDestroyed) {
     CFont font;
     LOGFONTW logFont = {};
     logFont.lfHeight = -20;
@@ -149,8 +138,7 @@ TEST(ColorStatic, ABorrowedFontIsUsedButNeverDestroyed)
     EXPECT_EQ(still.lfHeight, -20);
 }
 
-TEST(ColorStatic, LinkShowsLinkColourThenHoverColourWithUnderlineThenLinkAgain)
-{
+TEST(ColorStatic, LinkShowsLinkColourThenHoverColourWithUnderlineThenLinkAgain) {
     CTestDialog dlg;
     int nLinkIdle = 0, nHoverIdle = 0, nLinkHovered = 0, nHoverHovered = 0;
     int nUnderlineIdle = 0, nUnderlineHovered = 0, nLinkAfter = 0, nHoverAfter = 0;
@@ -196,8 +184,7 @@ TEST(ColorStatic, LinkShowsLinkColourThenHoverColourWithUnderlineThenLinkAgain)
     EXPECT_GT(nWidth, 0);
 }
 
-TEST(ColorStatic, TextColourOutsideLinkModeAndHoverStateWithoutLinkMode)
-{
+TEST(ColorStatic, TextColourOutsideLinkModeAndHoverStateWithoutLinkMode) {
     CTestDialog dlg;
     int nText = 0, nTextHovered = 0, nHover = 0;
     BOOL bHovering = FALSE;
@@ -221,8 +208,7 @@ TEST(ColorStatic, TextColourOutsideLinkModeAndHoverStateWithoutLinkMode)
     EXPECT_EQ(nHover, 0);
 }
 
-TEST(ColorStatic, FocusRectangleOnlyWhileFocusedAndNotHovered)
-{
+TEST(ColorStatic, FocusRectangleOnlyWhileFocusedAndNotHovered) {
     CTestDialog dlg;
     auto borderMarks = [](const CClientPixels& pixels) {
         int nMarks = 0;
@@ -255,8 +241,7 @@ TEST(ColorStatic, FocusRectangleOnlyWhileFocusedAndNotHovered)
     EXPECT_EQ(nFocusedHovered, 0);
 }
 
-TEST(ColorStatic, IconIsCentredAndReplacesTheText)
-{
+TEST(ColorStatic, IconIsCentredAndReplacesTheText) {
     CTestDialog dlg;
     COLORREF crCentre = 0, crCorner = 0;
     int nText = -1;
@@ -279,8 +264,7 @@ TEST(ColorStatic, IconIsCentredAndReplacesTheText)
     EXPECT_EQ(nText, 0);
 }
 
-TEST(ColorStatic, CentredImageStyleDrawsOneCentredLineAndMarginsMoveTheText)
-{
+TEST(ColorStatic, CentredImageStyleDrawsOneCentredLineAndMarginsMoveTheText) {
     CTestDialog dlg;
     int nTop = -1, nBottom = -1, nHeight = 0, nLeftPlain = -1, nLeftMargin = -1, nTopMargin = -1;
     RunDialog(dlg, [&](CTestDialog& d) {
@@ -310,8 +294,7 @@ TEST(ColorStatic, CentredImageStyleDrawsOneCentredLineAndMarginsMoveTheText)
     EXPECT_NEAR(nTopMargin - nTop, 3, 1);
 }
 
-TEST(ColorStatic, CursorIsTheHandInLinkModeAndTheArrowOtherwise)
-{
+TEST(ColorStatic, CursorIsTheHandInLinkModeAndTheArrowOtherwise) {
     CTestDialog dlg;
     HCURSOR hLink = nullptr, hPlain = nullptr, hStoredLink = nullptr;
     LRESULT nAnswer = 0;
@@ -333,10 +316,8 @@ TEST(ColorStatic, CursorIsTheHandInLinkModeAndTheArrowOtherwise)
     EXPECT_EQ(hPlain, ::LoadCursorW(nullptr, IDC_ARROW));
 }
 
-TEST(ColorStatic, EnterSpaceAndTheMouseEachSendOneClickToTheParent)
-{
-    struct
-    {
+TEST(ColorStatic, EnterSpaceAndTheMouseEachSendOneClickToTheParent) {
+    struct {
         const char* pszName;
         std::function<void(HWND)> fnInput;
         size_t nClicks;
@@ -358,8 +339,7 @@ TEST(ColorStatic, EnterSpaceAndTheMouseEachSendOneClickToTheParent)
          1},
         {"another key", [](HWND h) { ::PostMessageW(h, WM_KEYDOWN, 'X', 1); }, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CTestDialog dlg;
         HWND hLabel = nullptr;
         dlg.m_fnInit = [&](CTestDialog& d) {
@@ -369,8 +349,7 @@ TEST(ColorStatic, EnterSpaceAndTheMouseEachSendOneClickToTheParent)
         };
         dlg.DoModal();
         size_t nClicks = 0;
-        for (const SCommand& command : dlg.m_arrCommands)
-        {
+        for (const SCommand& command : dlg.m_arrCommands) {
             if (command.nId != IDC_TEST_LABEL)
                 continue;
             ++nClicks;

@@ -10,16 +10,13 @@
 
 #include <string>
 
-namespace
-{
-void PostKey(HWND hWnd, WPARAM nKey)
-{
+namespace {
+void PostKey(HWND hWnd, WPARAM nKey) {
     ::PostMessageW(hWnd, WM_KEYDOWN, nKey, 1);
     ::PostMessageW(hWnd, WM_KEYUP, nKey, 0xC0000001);
 }
 
-size_t CountCommands(const CTestDialog& dlg, UINT nId)
-{
+size_t CountCommands(const CTestDialog& dlg, UINT nId) {
     size_t nCount = 0;
     for (const SCommand& command : dlg.m_arrCommands)
         nCount += command.nId == nId;
@@ -27,10 +24,8 @@ size_t CountCommands(const CTestDialog& dlg, UINT nId)
 }
 } // namespace
 
-TEST(FormatInserts, ReplacesNumberedInsertsAndLeavesTheRest)
-{
-    struct
-    {
+TEST(FormatInserts, ReplacesNumberedInsertsAndLeavesTheRest) {
+    struct {
         const wchar_t* pszFormat;
         std::initializer_list<std::wstring> inserts;
         const wchar_t* pszExpected;
@@ -49,15 +44,15 @@ TEST(FormatInserts, ReplacesNumberedInsertsAndLeavesTheRest)
         EXPECT_EQ(FormatInserts(c.pszFormat, c.inserts), c.pszExpected) << c.pszFormat;
 }
 
-TEST(FormatTextInserts, ReplacesEachTextInsertInTurn)
-{
-    struct
-    {
+TEST(FormatTextInserts, ReplacesEachTextInsertInTurn) {
+    struct {
         const wchar_t* pszFormat;
         std::initializer_list<std::wstring> inserts;
         const wchar_t* pszExpected;
     } cases[] = {
-        {L"Error report for %s %s", {L"Board Editor", L"v1.2.3.4"}, L"Error report for Board Editor v1.2.3.4"},
+        {L"Error report for %s %s",
+         {L"Board Editor", L"v1.2.3.4"},
+         L"Error report for Board Editor v1.2.3.4"},
         {L"Error report for %s %s", {L"", L"v0.0.0.0"}, L"Error report for  v0.0.0.0"},
         {L"%s and %s", {L"only"}, L"only and "},
         {L"100%% of %s", {L"it"}, L"100% of it"},
@@ -68,8 +63,7 @@ TEST(FormatTextInserts, ReplacesEachTextInsertInTurn)
         EXPECT_EQ(FormatTextInserts(c.pszFormat, c.inserts), c.pszExpected) << c.pszFormat;
 }
 
-TEST(ModalLoop, RunsUntilEndDialogAndDestroysTheWindow)
-{
+TEST(ModalLoop, RunsUntilEndDialogAndDestroysTheWindow) {
     CTestDialog dlg;
     HWND hSeen = nullptr;
     dlg.m_fnInit = [&](CTestDialog& d) {
@@ -83,8 +77,7 @@ TEST(ModalLoop, RunsUntilEndDialogAndDestroysTheWindow)
     EXPECT_EQ(CWnd::FromHandlePermanent(hSeen), nullptr);
 }
 
-TEST(ModalLoop, SendsKickIdleWhenTheQueueRunsDry)
-{
+TEST(ModalLoop, SendsKickIdleWhenTheQueueRunsDry) {
     CTestDialog dlg;
     dlg.m_bEndOnIdle = true;
     EXPECT_EQ(dlg.DoModal(), 7);
@@ -92,18 +85,16 @@ TEST(ModalLoop, SendsKickIdleWhenTheQueueRunsDry)
     EXPECT_EQ(dlg.m_nKickIdleFlag, static_cast<WPARAM>(MSGF_DIALOGBOX));
 }
 
-TEST(ModalLoop, EndDialogDuringInitialisationSkipsTheLoop)
-{
+TEST(ModalLoop, EndDialogDuringInitialisationSkipsTheLoop) {
     CTestDialog dlg;
     dlg.m_fnInit = [](CTestDialog& d) { d.EndDialog(5); };
     EXPECT_EQ(dlg.DoModal(), 5);
     EXPECT_EQ(dlg.m_nKickIdle, 0);
 }
 
-TEST(ModalLoop, DisablesTheOwnerOnlyWhileRunning)
-{
-    HWND hOwner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                    nullptr, nullptr);
+TEST(ModalLoop, DisablesTheOwnerOnlyWhileRunning) {
+    HWND hOwner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                    nullptr, nullptr, nullptr);
     ASSERT_NE(hOwner, nullptr);
     CWnd owner;
     owner.m_hWnd = hOwner;
@@ -111,8 +102,7 @@ TEST(ModalLoop, DisablesTheOwnerOnlyWhileRunning)
     HWND hOwnerSeen = nullptr;
     {
         // The framework dialog takes its parent object as owner.
-        struct COwned : CTestDialog
-        {
+        struct COwned : CTestDialog {
             explicit COwned(CWnd* p) { m_pParentWnd = p; }
         } owned(&owner);
         owned.m_fnInit = [&](CTestDialog& d) {
@@ -129,8 +119,7 @@ TEST(ModalLoop, DisablesTheOwnerOnlyWhileRunning)
     ::DestroyWindow(hOwner);
 }
 
-TEST(PreTranslate, OffersTheTargetWindowFirstThenItsParent)
-{
+TEST(PreTranslate, OffersTheTargetWindowFirstThenItsParent) {
     CTestDialog dlg;
     dlg.m_fnInit = [](CTestDialog& d) {
         PostKey(d.m_label.m_hWnd, 'A');
@@ -144,8 +133,7 @@ TEST(PreTranslate, OffersTheTargetWindowFirstThenItsParent)
     EXPECT_EQ(order, (std::vector<char>{'L', 'D'}));
 }
 
-TEST(PreTranslate, AConsumedKeyReachesNeitherTheParentNorTheDialogManager)
-{
+TEST(PreTranslate, AConsumedKeyReachesNeitherTheParentNorTheDialogManager) {
     CTestDialog dlg;
     dlg.m_fnInit = [](CTestDialog& d) {
         PostKey(d.m_label.m_hWnd, VK_RETURN);
@@ -158,8 +146,7 @@ TEST(PreTranslate, AConsumedKeyReachesNeitherTheParentNorTheDialogManager)
     EXPECT_EQ(dlg.m_nOkCalls, 0);
 }
 
-TEST(PreTranslate, KeysOfOtherControlsGoToTheDialogManager)
-{
+TEST(PreTranslate, KeysOfOtherControlsGoToTheDialogManager) {
     // Escape and Return in a single-line edit become the cancelling and
     // accepting commands, which reach the overridable steps.
     CTestDialog dlg;
@@ -177,8 +164,7 @@ TEST(PreTranslate, KeysOfOtherControlsGoToTheDialogManager)
     EXPECT_EQ(dlg.m_nCancelCalls, 2); // Escape and the close request
 }
 
-TEST(MessageTable, AnswersThroughTheMessageResult)
-{
+TEST(MessageTable, AnswersThroughTheMessageResult) {
     CTestDialog dlg;
     LRESULT nAnswer = 0;
     dlg.m_fnInit = [&](CTestDialog& d) {
@@ -189,8 +175,7 @@ TEST(MessageTable, AnswersThroughTheMessageResult)
     EXPECT_EQ(nAnswer, 42);
 }
 
-TEST(MessageTable, RoutesCommandsByIdAndCode)
-{
+TEST(MessageTable, RoutesCommandsByIdAndCode) {
     CTestDialog dlg;
     dlg.m_fnInit = [](CTestDialog& d) {
         HWND hCheck = ::GetDlgItem(d.m_hWnd, IDC_TEST_CHECK);
@@ -206,10 +191,8 @@ TEST(MessageTable, RoutesCommandsByIdAndCode)
     EXPECT_EQ(dlg.m_nCheckHandlerCalls, 1);
 }
 
-TEST(MessageTable, ABoundControlHandlesItsOwnNoticeFirst)
-{
-    for (bool bOwn : {false, true})
-    {
+TEST(MessageTable, ABoundControlHandlesItsOwnNoticeFirst) {
+    for (bool bOwn : {false, true}) {
         CTestDialog dlg;
         dlg.m_bBindCheckButton = true;
         dlg.m_checkButton.m_bHandleOwnClicks = bOwn;
@@ -223,8 +206,7 @@ TEST(MessageTable, ABoundControlHandlesItsOwnNoticeFirst)
     }
 }
 
-TEST(MessageTable, AnExceptionInAHandlerDoesNotLeaveTheDialog)
-{
+TEST(MessageTable, AnExceptionInAHandlerDoesNotLeaveTheDialog) {
     CTestDialog dlg;
     dlg.m_bThrowOnCommand = true;
     dlg.m_fnInit = [](CTestDialog& d) {
@@ -235,8 +217,7 @@ TEST(MessageTable, AnExceptionInAHandlerDoesNotLeaveTheDialog)
     EXPECT_EQ(dlg.m_nCheckHandlerCalls, 1);
 }
 
-TEST(DataExchange, BindsControlsAndExchangesTheCheckBoxBothWays)
-{
+TEST(DataExchange, BindsControlsAndExchangesTheCheckBoxBothWays) {
     CTestDialog dlg;
     dlg.m_bCheck = BST_CHECKED;
     LRESULT nShown = -1;
@@ -261,8 +242,7 @@ TEST(DataExchange, BindsControlsAndExchangesTheCheckBoxBothWays)
     EXPECT_EQ(dlg.m_label.m_hWnd, nullptr);
 }
 
-TEST(UniqueHandle, ClosesOnceAndMovesOwnership)
-{
+TEST(UniqueHandle, ClosesOnceAndMovesOwnership) {
     HANDLE hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(hEvent, nullptr);
     UniqueKernelHandle first(hEvent);
@@ -280,10 +260,8 @@ TEST(UniqueHandle, ClosesOnceAndMovesOwnership)
     EXPECT_EQ(hFile.get(), INVALID_HANDLE_VALUE);
 }
 
-namespace
-{
-std::wstring ProgramFolder()
-{
+namespace {
+std::wstring ProgramFolder() {
     wchar_t szPath[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
     std::wstring strPath = szPath;
@@ -291,23 +269,20 @@ std::wstring ProgramFolder()
 }
 
 // Restores the current directory when the test ends.
-class CCurrentDirectory
-{
-public:
-    explicit CCurrentDirectory(const std::wstring& strFolder)
-    {
+class CCurrentDirectory {
+  public:
+    explicit CCurrentDirectory(const std::wstring& strFolder) {
         ::GetCurrentDirectoryW(MAX_PATH, m_szPrevious);
         ::SetCurrentDirectoryW(strFolder.c_str());
     }
     ~CCurrentDirectory() { ::SetCurrentDirectoryW(m_szPrevious); }
 
-private:
+  private:
     wchar_t m_szPrevious[MAX_PATH] = {};
 };
 } // namespace
 
-TEST(SystemLibrary, NeverLoadsALibraryPlantedInTheCurrentFolder)
-{
+TEST(SystemLibrary, NeverLoadsALibraryPlantedInTheCurrentFolder) {
     const std::wstring strProbe = ProgramFolder() + L"fp_probe.dll";
     wchar_t szTemp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, szTemp);

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-struct SDialogItem
-{
+namespace {
+struct SDialogItem {
     DWORD nStyle = 0;
     DWORD nExStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
@@ -23,8 +21,7 @@ struct SDialogItem
     std::wstring strText;
 };
 
-struct SDialogTemplate
-{
+struct SDialogTemplate {
     DWORD nStyle = 0;
     DWORD nExStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
@@ -35,30 +32,25 @@ struct SDialogTemplate
 };
 
 // Reads the extended dialog template format.
-class CTemplateReader
-{
-public:
+class CTemplateReader {
+  public:
     CTemplateReader(const BYTE* pData, size_t nSize) : m_pData(pData), m_nSize(nSize) {}
 
-    template <class T>
-    T Read()
-    {
+    template <class T> T Read() {
         T value{};
         if (m_nOffset + sizeof(T) <= m_nSize)
             memcpy(&value, m_pData + m_nOffset, sizeof(T));
         m_nOffset += sizeof(T);
         return value;
     }
-    std::wstring ReadString()
-    {
+    std::wstring ReadString() {
         std::wstring str;
         for (WORD ch; (ch = Read<WORD>()) != 0 && m_nOffset <= m_nSize;)
             str += static_cast<wchar_t>(ch);
         return str;
     }
     // A text, an ordinal (shown as "#n") or nothing.
-    std::wstring ReadNameOrOrdinal()
-    {
+    std::wstring ReadNameOrOrdinal() {
         WORD first = Read<WORD>();
         if (first == 0)
             return std::wstring();
@@ -70,7 +62,7 @@ public:
     void AlignDword() { m_nOffset = (m_nOffset + 3) & ~static_cast<size_t>(3); }
     bool Overrun() const { return m_nOffset > m_nSize; }
 
-private:
+  private:
     const BYTE* m_pData;
     size_t m_nSize;
     size_t m_nOffset = 0;
@@ -78,8 +70,7 @@ private:
 
 // The class of a control, by name in capitals whether the template holds it
 // as text or as one of the predefined ordinals.
-std::wstring ClassName(const std::wstring& strClass)
-{
+std::wstring ClassName(const std::wstring& strClass) {
     if (strClass == L"#128")
         return L"BUTTON";
     if (strClass == L"#129")
@@ -92,8 +83,7 @@ std::wstring ClassName(const std::wstring& strClass)
     return strUpper;
 }
 
-bool LoadTemplate(UINT nId, SDialogTemplate& dlg)
-{
+bool LoadTemplate(UINT nId, SDialogTemplate& dlg) {
     HMODULE hModule = ::GetModuleHandleW(nullptr);
     HRSRC hInfo = ::FindResourceW(hModule, MAKEINTRESOURCEW(nId), RT_DIALOG);
     if (!hInfo)
@@ -101,7 +91,7 @@ bool LoadTemplate(UINT nId, SDialogTemplate& dlg)
     const BYTE* pData = static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hInfo)));
     CTemplateReader reader(pData, ::SizeofResource(hModule, hInfo));
     if (reader.Read<WORD>() != 1 || reader.Read<WORD>() != 0xFFFF)
-        return false; // not an extended template
+        return false;     // not an extended template
     reader.Read<DWORD>(); // help id
     dlg.nExStyle = reader.Read<DWORD>();
     dlg.nStyle = reader.Read<DWORD>();
@@ -113,16 +103,14 @@ bool LoadTemplate(UINT nId, SDialogTemplate& dlg)
     reader.ReadNameOrOrdinal(); // menu
     reader.ReadNameOrOrdinal(); // class
     dlg.strCaption = reader.ReadString();
-    if (dlg.nStyle & DS_SETFONT)
-    {
+    if (dlg.nStyle & DS_SETFONT) {
         dlg.nPointSize = reader.Read<WORD>();
         reader.Read<WORD>(); // weight
         reader.Read<BYTE>(); // italic
         reader.Read<BYTE>(); // character set
         dlg.strFont = reader.ReadString();
     }
-    for (WORD i = 0; i < nItems; ++i)
-    {
+    for (WORD i = 0; i < nItems; ++i) {
         reader.AlignDword();
         SDialogItem item;
         reader.Read<DWORD>(); // help id
@@ -143,8 +131,7 @@ bool LoadTemplate(UINT nId, SDialogTemplate& dlg)
     return !reader.Overrun();
 }
 
-std::string ResourceText(const wchar_t* pszType, UINT nId)
-{
+std::string ResourceText(const wchar_t* pszType, UINT nId) {
     HMODULE hModule = ::GetModuleHandleW(nullptr);
     HRSRC hInfo = ::FindResourceW(hModule, MAKEINTRESOURCEW(nId), pszType);
     if (!hInfo)
@@ -158,8 +145,7 @@ const wchar_t kEdit[] = L"EDIT";
 const wchar_t kStatic[] = L"STATIC";
 } // namespace
 
-TEST(ReportDialogTemplate, FrameMatchesTheLayout)
-{
+TEST(ReportDialogTemplate, FrameMatchesTheLayout) {
     SDialogTemplate dlg;
     ASSERT_TRUE(LoadTemplate(IDD_FAULTPOST_DIALOG, dlg));
     EXPECT_EQ(dlg.strCaption, L"Crash Report");
@@ -174,10 +160,8 @@ TEST(ReportDialogTemplate, FrameMatchesTheLayout)
     EXPECT_EQ(dlg.nExStyle & WS_EX_APPWINDOW, static_cast<DWORD>(WS_EX_APPWINDOW));
 }
 
-TEST(ReportDialogTemplate, ControlsInTabOrderWithTextsPositionsAndStyles)
-{
-    struct
-    {
+TEST(ReportDialogTemplate, ControlsInTabOrderWithTextsPositionsAndStyles) {
+    struct {
         DWORD nId;
         const wchar_t* pszClass;
         const wchar_t* pszText;
@@ -185,17 +169,20 @@ TEST(ReportDialogTemplate, ControlsInTabOrderWithTextsPositionsAndStyles)
         DWORD nStyleMask; // style bits compared
         DWORD nStyle;     // their expected values
     } expected[] = {
-        {1004, kStatic, L"%1 has encountered a problem and needs to close. We are sorry for the inconvenience.", 0,
-         0, 236, 36, SS_TYPEMASK | WS_TABSTOP, SS_LEFT},
+        {1004, kStatic,
+         L"%1 has encountered a problem and needs to close. We are sorry for the inconvenience.", 0, 0, 236,
+         36, SS_TYPEMASK | WS_TABSTOP, SS_LEFT},
         {1005, kStatic, L"IDC_MAIN_APPICON", 236, 0, 56, 36, SS_TYPEMASK | SS_NOTIFY, SS_LEFT | SS_NOTIFY},
         {1023, kStatic, L"", 0, 36, 310, 1, SS_TYPEMASK, SS_ETCHEDHORZ},
-        {1006, kStatic, L"Please tell us about this error.", 7, 44, 277, 8, SS_TYPEMASK | WS_TABSTOP, SS_LEFT},
-        {1007, kStatic, L"All not saved data may be lost. For attempt to restore the data - restart %1.", 7, 56,
-         277, 16, SS_TYPEMASK | WS_TABSTOP, SS_LEFT},
+        {1006, kStatic, L"Please tell us about this error.", 7, 44, 277, 8, SS_TYPEMASK | WS_TABSTOP,
+         SS_LEFT},
+        {1007, kStatic, L"All not saved data may be lost. For attempt to restore the data - restart %1.", 7,
+         56, 277, 16, SS_TYPEMASK | WS_TABSTOP, SS_LEFT},
         {1003, kButton, L"&Restart %1 and try to restore my work.", 7, 76, 277, 8, BS_TYPEMASK | WS_TABSTOP,
          BS_AUTOCHECKBOX | WS_TABSTOP},
         {1008, kStatic,
-         L"To help us diagnose the cause of this error and improve this software, please describe what you were "
+         L"To help us diagnose the cause of this error and improve this software, please describe what you "
+         L"were "
          L"doing when this error occurred, attach any relevant files and send this report to us.",
          7, 88, 277, 24, SS_TYPEMASK | WS_TABSTOP, SS_LEFT},
         {1009, kStatic, L"Describe what you were doing when the error occurred  (optional):", 7, 116, 277, 8,
@@ -203,19 +190,21 @@ TEST(ReportDialogTemplate, ControlsInTabOrderWithTextsPositionsAndStyles)
         {1002, kEdit, L"", 7, 127, 277, 72,
          ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
          ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
-        {1010, kStatic, L"To view the crash report and add attachments,", 7, 204, 148, 8, SS_TYPEMASK | WS_TABSTOP,
-         SS_LEFT},
+        {1010, kStatic, L"To view the crash report and add attachments,", 7, 204, 148, 8,
+         SS_TYPEMASK | WS_TABSTOP, SS_LEFT},
         {1011, kStatic, L"click here.", 158, 204, 36, 8, SS_TYPEMASK | WS_TABSTOP, SS_LEFT | WS_TABSTOP},
         {1022, kStatic, L"", 7, 220, 277, 1, SS_TYPEMASK, SS_ETCHEDHORZ},
-        {1000, kButton, L"Send Report", 181, 226, 50, 14, BS_TYPEMASK | WS_TABSTOP, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {1001, kButton, L"Don't Send", 235, 226, 50, 14, BS_TYPEMASK | WS_TABSTOP, BS_PUSHBUTTON | WS_TABSTOP},
-        {1012, kButton, L"Save Report", 127, 226, 50, 14, BS_TYPEMASK | WS_TABSTOP, BS_PUSHBUTTON | WS_TABSTOP},
+        {1000, kButton, L"Send Report", 181, 226, 50, 14, BS_TYPEMASK | WS_TABSTOP,
+         BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {1001, kButton, L"Don't Send", 235, 226, 50, 14, BS_TYPEMASK | WS_TABSTOP,
+         BS_PUSHBUTTON | WS_TABSTOP},
+        {1012, kButton, L"Save Report", 127, 226, 50, 14, BS_TYPEMASK | WS_TABSTOP,
+         BS_PUSHBUTTON | WS_TABSTOP},
     };
     SDialogTemplate dlg;
     ASSERT_TRUE(LoadTemplate(IDD_FAULTPOST_DIALOG, dlg));
     ASSERT_EQ(dlg.arrItems.size(), sizeof(expected) / sizeof(expected[0]));
-    for (size_t i = 0; i < dlg.arrItems.size(); ++i)
-    {
+    for (size_t i = 0; i < dlg.arrItems.size(); ++i) {
         const SDialogItem& item = dlg.arrItems[i];
         const auto& want = expected[i];
         SCOPED_TRACE(testing::Message() << "tab position " << i << ", id " << want.nId);
@@ -231,10 +220,8 @@ TEST(ReportDialogTemplate, ControlsInTabOrderWithTextsPositionsAndStyles)
     }
 }
 
-TEST(StringTable, HoldsEveryNumberedTextExactly)
-{
-    struct
-    {
+TEST(StringTable, HoldsEveryNumberedTextExactly) {
+    struct {
         UINT nId;
         const wchar_t* pszText;
     } expected[] = {
@@ -247,19 +234,18 @@ TEST(StringTable, HoldsEveryNumberedTextExactly)
         {124, L"Failed to load library : %1"},
         {125, L"Invalid %1, cannot find %2."},
     };
-    for (const auto& want : expected)
-    {
+    for (const auto& want : expected) {
         const wchar_t* pText = nullptr;
-        int nLength = ::LoadStringW(::GetModuleHandleW(nullptr), want.nId, reinterpret_cast<LPWSTR>(&pText), 0);
+        int nLength =
+            ::LoadStringW(::GetModuleHandleW(nullptr), want.nId, reinterpret_cast<LPWSTR>(&pText), 0);
         ASSERT_GT(nLength, 0) << want.nId;
         EXPECT_EQ(std::wstring(pText, static_cast<size_t>(nLength)), want.pszText) << want.nId;
     }
 }
 
-TEST(Images, HandCursorIsATwoColourImageWithItsHotSpotOnTheFingertip)
-{
-    HCURSOR hCursor = static_cast<HCURSOR>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HAND_CURSOR), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+TEST(Images, HandCursorIsATwoColourImageWithItsHotSpotOnTheFingertip) {
+    HCURSOR hCursor = static_cast<HCURSOR>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HAND_CURSOR), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
     ASSERT_NE(hCursor, nullptr);
     ICONINFO info = {};
     ASSERT_TRUE(::GetIconInfo(hCursor, &info));
@@ -285,12 +271,10 @@ TEST(Images, HandCursorIsATwoColourImageWithItsHotSpotOnTheFingertip)
     EXPECT_EQ(static_cast<unsigned char>(strGroup[5]), 0u);
 }
 
-TEST(Images, ProgramIconHasLargeAndSmallImages)
-{
-    for (int nSize : {32, 16})
-    {
-        HICON hIcon = static_cast<HICON>(
-            ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, nSize, nSize, 0));
+TEST(Images, ProgramIconHasLargeAndSmallImages) {
+    for (int nSize : {32, 16}) {
+        HICON hIcon = static_cast<HICON>(::LoadImageW(
+            ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, nSize, nSize, 0));
         ASSERT_NE(hIcon, nullptr) << nSize;
         ICONINFO info = {};
         ASSERT_TRUE(::GetIconInfo(hIcon, &info));
@@ -304,18 +288,17 @@ TEST(Images, ProgramIconHasLargeAndSmallImages)
     }
 }
 
-TEST(Manifest, AsksForTheUsersRightsDpiAwarenessAndVisualStyles)
-{
+TEST(Manifest, AsksForTheUsersRightsDpiAwarenessAndVisualStyles) {
     std::string strManifest = ResourceText(MAKEINTRESOURCEW(24) /* RT_MANIFEST */, 1);
     ASSERT_FALSE(strManifest.empty());
     EXPECT_NE(strManifest.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(strManifest.find("<dpiAware"), std::string::npos);
     EXPECT_NE(strManifest.find(">true</dpiAware>"), std::string::npos);
-    EXPECT_NE(strManifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(strManifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
 }
 
-TEST(VersionResource, DescribesTheProgram)
-{
+TEST(VersionResource, DescribesTheProgram) {
     wchar_t szPath[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
     DWORD nHandle = 0;

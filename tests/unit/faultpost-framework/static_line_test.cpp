@@ -13,22 +13,18 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 using CRows = std::vector<std::vector<COLORREF>>;
 
-struct SLinePixels
-{
+struct SLinePixels {
     CRows arrOurs;  // rows of the bound line, whole window
     CRows arrPlain; // rows of an untouched etched static
 };
 
-CRows Rows(HWND hWnd)
-{
+CRows Rows(HWND hWnd) {
     CClientPixels pixels(hWnd, true);
     CRows arrRows;
-    for (int y = 0; y < pixels.Height(); ++y)
-    {
+    for (int y = 0; y < pixels.Height(); ++y) {
         std::vector<COLORREF> row;
         for (int x = 0; x < pixels.Width(); ++x)
             row.push_back(pixels.At(x, y));
@@ -37,8 +33,7 @@ CRows Rows(HWND hWnd)
     return arrRows;
 }
 
-SLinePixels PaintLines()
-{
+SLinePixels PaintLines() {
     SLinePixels result;
     CTestDialog dlg;
     dlg.m_fnInit = [](CTestDialog& d) { ::PostMessageW(d.m_hWnd, WM_TEST_STEP, 0, 0); };
@@ -57,24 +52,21 @@ SLinePixels PaintLines()
 }
 
 // The longest run of one colour in a row.
-size_t LongestRun(const std::vector<COLORREF>& row, COLORREF cr)
-{
+size_t LongestRun(const std::vector<COLORREF>& row, COLORREF cr) {
     size_t nBest = 0, nRun = 0;
-    for (COLORREF c : row)
-    {
+    for (COLORREF c : row) {
         nRun = c == cr ? nRun + 1 : 0;
         nBest = std::max(nBest, nRun);
     }
     return nBest;
 }
 
-COLORREF GroupBoxEdgeColour()
-{
-    HWND hProbe = ::CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+COLORREF GroupBoxEdgeColour() {
+    HWND hProbe =
+        ::CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     HTHEME hTheme = ::OpenThemeData(hProbe, L"BUTTON");
     COLORREF crEdge = CLR_INVALID;
-    if (hTheme)
-    {
+    if (hTheme) {
         HDC hdcScreen = ::GetDC(nullptr);
         HDC hdc = ::CreateCompatibleDC(hdcScreen);
         HBITMAP hBitmap = ::CreateCompatibleBitmap(hdcScreen, 100, 100);
@@ -95,8 +87,7 @@ COLORREF GroupBoxEdgeColour()
 } // namespace
 
 // The two cases below run only as children of the StaticLine tests.
-TEST(StaticLineChild, DISABLED_ClassicLine)
-{
+TEST(StaticLineChild, DISABLED_ClassicLine) {
     ASSERT_FALSE(VisualStyle::IsAppThemed());
     SLinePixels lines = PaintLines();
     ASSERT_EQ(lines.arrOurs.size(), 2u);
@@ -107,12 +98,12 @@ TEST(StaticLineChild, DISABLED_ClassicLine)
     EXPECT_EQ(LongestRun(lines.arrOurs[1], ::GetSysColor(COLOR_BTNHIGHLIGHT)), nWidth);
 }
 
-TEST(StaticLineChild, DISABLED_ThemedLine)
-{
+TEST(StaticLineChild, DISABLED_ThemedLine) {
     ASSERT_TRUE(VisualStyle::IsAppThemed());
     const COLORREF crEdge = GroupBoxEdgeColour();
     ASSERT_NE(crEdge, CLR_INVALID);
-    ASSERT_NE(crEdge, ::GetSysColor(COLOR_BTNSHADOW)) << "the style's edge cannot be told from the classic line";
+    ASSERT_NE(crEdge, ::GetSysColor(COLOR_BTNSHADOW))
+        << "the style's edge cannot be told from the classic line";
 
     SLinePixels lines = PaintLines();
     ASSERT_EQ(lines.arrOurs.size(), 2u);
@@ -123,12 +114,10 @@ TEST(StaticLineChild, DISABLED_ThemedLine)
     EXPECT_NE(lines.arrOurs, lines.arrPlain);
 }
 
-namespace
-{
+namespace {
 const wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager";
 
-std::wstring StyleFile()
-{
+std::wstring StyleFile() {
     wchar_t szWindows[MAX_PATH] = {};
     ::GetWindowsDirectoryW(szWindows, MAX_PATH);
     return std::wstring(szWindows) + L"\\resources\\themes\\light\\light.msstyles";
@@ -136,13 +125,12 @@ std::wstring StyleFile()
 
 // Sets the prefix's visual style for processes started meanwhile and puts
 // the previous values back when it goes.
-class CThemeSwitch
-{
-public:
-    explicit CThemeSwitch(bool bOn)
-    {
+class CThemeSwitch {
+  public:
+    explicit CThemeSwitch(bool bOn) {
         HKEY hKey = nullptr;
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, kThemeKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &hKey, nullptr);
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, kThemeKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &hKey,
+                          nullptr);
         m_hKey.reset(hKey);
         Save(L"ThemeActive");
         Save(L"DllName");
@@ -150,10 +138,8 @@ public:
         if (bOn)
             Set(L"DllName", StyleFile());
     }
-    ~CThemeSwitch()
-    {
-        for (const SSaved& saved : m_arrSaved)
-        {
+    ~CThemeSwitch() {
+        for (const SSaved& saved : m_arrSaved) {
             if (saved.bFound)
                 Set(saved.pszName, saved.strValue);
             else
@@ -163,22 +149,19 @@ public:
     CThemeSwitch(const CThemeSwitch&) = delete;
     CThemeSwitch& operator=(const CThemeSwitch&) = delete;
 
-private:
-    void Save(const wchar_t* pszName)
-    {
+  private:
+    void Save(const wchar_t* pszName) {
         wchar_t szValue[MAX_PATH] = {};
         DWORD nSize = sizeof(szValue) - sizeof(wchar_t);
-        bool bFound = ::RegQueryValueExW(m_hKey.get(), pszName, nullptr, nullptr, reinterpret_cast<BYTE*>(szValue),
-                                         &nSize) == ERROR_SUCCESS;
+        bool bFound = ::RegQueryValueExW(m_hKey.get(), pszName, nullptr, nullptr,
+                                         reinterpret_cast<BYTE*>(szValue), &nSize) == ERROR_SUCCESS;
         m_arrSaved.push_back({pszName, bFound, szValue});
     }
-    void Set(const wchar_t* pszName, const std::wstring& strValue)
-    {
+    void Set(const wchar_t* pszName, const std::wstring& strValue) {
         ::RegSetValueExW(m_hKey.get(), pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()),
                          static_cast<DWORD>((strValue.size() + 1) * sizeof(wchar_t)));
     }
-    struct SSaved
-    {
+    struct SSaved {
         const wchar_t* pszName;
         bool bFound;
         std::wstring strValue;
@@ -188,8 +171,7 @@ private:
 };
 
 // Runs one child case of this program with the style set as asked; its exit code.
-DWORD RunChildCase(bool bThemed, const wchar_t* pszCase)
-{
+DWORD RunChildCase(bool bThemed, const wchar_t* pszCase) {
     wchar_t szSelf[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
     std::wstring strCommand = std::wstring(L"\"") + szSelf +
@@ -201,13 +183,12 @@ DWORD RunChildCase(bool bThemed, const wchar_t* pszCase)
     STARTUPINFOW startupInfo = {};
     startupInfo.cb = sizeof(startupInfo);
     PROCESS_INFORMATION processInfo = {};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startupInfo,
-                          &processInfo))
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startupInfo, &processInfo))
         return ::GetLastError();
     UniqueKernelHandle hProcess(processInfo.hProcess);
     UniqueKernelHandle hThread(processInfo.hThread);
-    if (::WaitForSingleObject(hProcess.get(), 120000) != WAIT_OBJECT_0)
-    {
+    if (::WaitForSingleObject(hProcess.get(), 120000) != WAIT_OBJECT_0) {
         ::TerminateProcess(hProcess.get(), 3);
         return WAIT_TIMEOUT;
     }
@@ -217,13 +198,11 @@ DWORD RunChildCase(bool bThemed, const wchar_t* pszCase)
 }
 } // namespace
 
-TEST(StaticLine, WithVisualStylesOffLooksLikeThePlatformsEtchedLine)
-{
+TEST(StaticLine, WithVisualStylesOffLooksLikeThePlatformsEtchedLine) {
     EXPECT_EQ(RunChildCase(false, L"DISABLED_ClassicLine"), 0u) << "the child's output is above";
 }
 
-TEST(StaticLine, WithVisualStylesOnIsOnePixelOfTheStylesGroupBoxEdge)
-{
+TEST(StaticLine, WithVisualStylesOnIsOnePixelOfTheStylesGroupBoxEdge) {
     if (::GetFileAttributesW(StyleFile().c_str()) == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "no visual style in this prefix";
     EXPECT_EQ(RunChildCase(true, L"DISABLED_ThemedLine"), 0u) << "the child's output is above";

@@ -2,15 +2,13 @@
 
 #include <stdexcept>
 
-BOOL CRecordingLabel::PreTranslateMessage(MSG* pMsg)
-{
+BOOL CRecordingLabel::PreTranslateMessage(MSG* pMsg) {
     if (m_pLog && pMsg->hwnd == m_hWnd)
         m_pLog->push_back({'L', pMsg->message, pMsg->wParam});
     return CColorStatic::PreTranslateMessage(pMsg);
 }
 
-bool CSelfHandlingButton::OnChildNotify(UINT nMessage, WPARAM wParam, LPARAM, LRESULT* pResult)
-{
+bool CSelfHandlingButton::OnChildNotify(UINT nMessage, WPARAM wParam, LPARAM, LRESULT* pResult) {
     if (!m_bHandleOwnClicks || nMessage != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
         return false;
     ++m_nOwnClicks;
@@ -18,23 +16,25 @@ bool CSelfHandlingButton::OnChildNotify(UINT nMessage, WPARAM wParam, LPARAM, LR
     return true;
 }
 
-BEGIN_MESSAGE_TABLE(CTestDialog, CDialog)
-    Msg::OnMessage<&CTestDialog::OnTestStep>(WM_TEST_STEP),
-    Msg::OnMessage<&CTestDialog::OnTestEnd>(WM_TEST_END),
-    Msg::OnMessage<&CTestDialog::OnKickIdle>(WM_KICKIDLE),
-    Msg::OnMessage<&CTestDialog::OnTestAnswer>(WM_TEST_ANSWER),
-    Msg::OnCommand<&CTestDialog::OnCheckClicked>(IDC_TEST_CHECK, BN_CLICKED),
-END_MESSAGE_TABLE()
+const SMessageMap* CTestDialog::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnMessage<&CTestDialog::OnTestStep>(WM_TEST_STEP),
+        Msg::OnMessage<&CTestDialog::OnTestEnd>(WM_TEST_END),
+        Msg::OnMessage<&CTestDialog::OnKickIdle>(WM_KICKIDLE),
+        Msg::OnMessage<&CTestDialog::OnTestAnswer>(WM_TEST_ANSWER),
+        Msg::OnCommand<&CTestDialog::OnCheckClicked>(IDC_TEST_CHECK, BN_CLICKED),
+    };
+    static const SMessageMap s_map = {CDialog::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 
-BOOL CTestDialog::PreTranslateMessage(MSG* pMsg)
-{
+BOOL CTestDialog::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->hwnd == m_label.m_hWnd)
         m_arrOffers.push_back({'D', pMsg->message, pMsg->wParam});
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-BOOL CTestDialog::OnInitDialog()
-{
+BOOL CTestDialog::OnInitDialog() {
     m_label.m_pLog = &m_arrOffers;
     CDialog::OnInitDialog();
     if (m_fnInit)
@@ -42,8 +42,7 @@ BOOL CTestDialog::OnInitDialog()
     return TRUE;
 }
 
-void CTestDialog::DoDataExchange(CDataExchange* pDX)
-{
+void CTestDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_TEST_LABEL, m_label);
     DDX_Control(pDX, IDC_TEST_CENTRED, m_centred);
     DDX_Control(pDX, IDC_TEST_ICON, m_icon);
@@ -53,38 +52,32 @@ void CTestDialog::DoDataExchange(CDataExchange* pDX)
         DDX_Control(pDX, IDC_TEST_CHECK, m_checkButton);
 }
 
-void CTestDialog::OnOK()
-{
+void CTestDialog::OnOK() {
     ++m_nOkCalls;
 }
 
-void CTestDialog::OnCancel()
-{
+void CTestDialog::OnCancel() {
     ++m_nCancelCalls;
 }
 
-bool CTestDialog::OnDialogMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
+bool CTestDialog::OnDialogMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (nMessage == WM_COMMAND)
         m_arrCommands.push_back({LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)});
     return CDialog::OnDialogMessage(nMessage, wParam, lParam, pResult);
 }
 
-LRESULT CTestDialog::OnTestStep(WPARAM, LPARAM)
-{
+LRESULT CTestDialog::OnTestStep(WPARAM, LPARAM) {
     if (m_fnStep)
         m_fnStep(*this);
     return 0;
 }
 
-LRESULT CTestDialog::OnTestEnd(WPARAM wParam, LPARAM)
-{
+LRESULT CTestDialog::OnTestEnd(WPARAM wParam, LPARAM) {
     EndDialog(static_cast<int>(wParam));
     return 0;
 }
 
-LRESULT CTestDialog::OnKickIdle(WPARAM wParam, LPARAM)
-{
+LRESULT CTestDialog::OnKickIdle(WPARAM wParam, LPARAM) {
     ++m_nKickIdle;
     m_nKickIdleFlag = wParam;
     if (m_bEndOnIdle)
@@ -92,48 +85,38 @@ LRESULT CTestDialog::OnKickIdle(WPARAM wParam, LPARAM)
     return 0;
 }
 
-LRESULT CTestDialog::OnTestAnswer(WPARAM wParam, LPARAM)
-{
+LRESULT CTestDialog::OnTestAnswer(WPARAM wParam, LPARAM) {
     return static_cast<LRESULT>(wParam * 2);
 }
 
-void CTestDialog::OnCheckClicked()
-{
+void CTestDialog::OnCheckClicked() {
     ++m_nCheckHandlerCalls;
     if (m_bThrowOnCommand)
         throw std::runtime_error("handler failure");
 }
 
-void CTestDialog::Pump(DWORD nMilliseconds)
-{
+void CTestDialog::Pump(DWORD nMilliseconds) {
     DWORD nStart = ::GetTickCount();
     MSG msg;
-    while (::GetTickCount() - nStart < nMilliseconds)
-    {
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
+    while (::GetTickCount() - nStart < nMilliseconds) {
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             continue;
         }
-        if (!msg.hwnd || !WalkPreTranslateTree(m_hWnd, &msg))
-        {
+        if (!msg.hwnd || !WalkPreTranslateTree(m_hWnd, &msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
     }
 }
 
-CClientPixels::CClientPixels(HWND hWnd, bool bWholeWindow)
-{
+CClientPixels::CClientPixels(HWND hWnd, bool bWholeWindow) {
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT rc;
-    if (bWholeWindow)
-    {
+    if (bWholeWindow) {
         ::GetWindowRect(hWnd, &rc);
         ::OffsetRect(&rc, -rc.left, -rc.top);
-    }
-    else
-    {
+    } else {
         ::GetClientRect(hWnd, &rc);
     }
     m_nWidth = rc.right;
@@ -162,14 +145,12 @@ CClientPixels::CClientPixels(HWND hWnd, bool bWholeWindow)
     ::ReleaseDC(hWnd, hdcWindow);
 }
 
-COLORREF CClientPixels::At(int x, int y) const
-{
+COLORREF CClientPixels::At(int x, int y) const {
     DWORD n = m_arrPixels[static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)];
     return RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF);
 }
 
-int CClientPixels::Count(COLORREF cr) const
-{
+int CClientPixels::Count(COLORREF cr) const {
     int nCount = 0;
     for (int y = 0; y < m_nHeight; ++y)
         for (int x = 0; x < m_nWidth; ++x)
@@ -177,19 +158,16 @@ int CClientPixels::Count(COLORREF cr) const
     return nCount;
 }
 
-int CClientPixels::LongestRun(int y, COLORREF cr) const
-{
+int CClientPixels::LongestRun(int y, COLORREF cr) const {
     int nBest = 0, nRun = 0;
-    for (int x = 0; x < m_nWidth; ++x)
-    {
+    for (int x = 0; x < m_nWidth; ++x) {
         nRun = At(x, y) == cr ? nRun + 1 : 0;
         nBest = nRun > nBest ? nRun : nBest;
     }
     return nBest;
 }
 
-int CClientPixels::FirstRow(COLORREF cr) const
-{
+int CClientPixels::FirstRow(COLORREF cr) const {
     for (int y = 0; y < m_nHeight; ++y)
         for (int x = 0; x < m_nWidth; ++x)
             if (At(x, y) == cr)
@@ -197,8 +175,7 @@ int CClientPixels::FirstRow(COLORREF cr) const
     return -1;
 }
 
-int CClientPixels::LastRow(COLORREF cr) const
-{
+int CClientPixels::LastRow(COLORREF cr) const {
     for (int y = m_nHeight - 1; y >= 0; --y)
         for (int x = 0; x < m_nWidth; ++x)
             if (At(x, y) == cr)
@@ -206,8 +183,7 @@ int CClientPixels::LastRow(COLORREF cr) const
     return -1;
 }
 
-int CClientPixels::FirstColumn(COLORREF cr) const
-{
+int CClientPixels::FirstColumn(COLORREF cr) const {
     for (int x = 0; x < m_nWidth; ++x)
         for (int y = 0; y < m_nHeight; ++y)
             if (At(x, y) == cr)

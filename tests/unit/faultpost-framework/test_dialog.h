@@ -18,41 +18,36 @@ constexpr UINT WM_TEST_END = WM_APP + 1;
 constexpr UINT WM_TEST_ANSWER = WM_APP + 2;
 
 // Who was offered a queued message before dispatch: 'L' the label, 'D' the dialog.
-struct SOffer
-{
+struct SOffer {
     char chWho;
     UINT nMessage;
     WPARAM wParam;
 };
 
-struct SCommand
-{
+struct SCommand {
     UINT nId;
     UINT nCode;
     HWND hFrom;
 };
 
-class CRecordingLabel : public CColorStatic
-{
-public:
+class CRecordingLabel : public CColorStatic {
+  public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     std::vector<SOffer>* m_pLog = nullptr; // shared with the dialog
 };
 
 // A check box that handles its own clicks when asked to.
-class CSelfHandlingButton : public CWnd
-{
-public:
+class CSelfHandlingButton : public CWnd {
+  public:
     bool m_bHandleOwnClicks = false;
     int m_nOwnClicks = 0;
 
-protected:
+  protected:
     bool OnChildNotify(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
-class CTestDialog : public CDialog
-{
-public:
+class CTestDialog : public CDialog {
+  public:
     CTestDialog() : CDialog(IDD_TEST_DIALOG) {}
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -83,7 +78,7 @@ public:
 
     DECLARE_MESSAGE_TABLE()
 
-protected:
+  protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
@@ -97,9 +92,8 @@ protected:
 };
 
 // A 32-bit copy of a window's client area (or its whole window) as drawn.
-class CClientPixels
-{
-public:
+class CClientPixels {
+  public:
     explicit CClientPixels(HWND hWnd, bool bWholeWindow = false);
     COLORREF At(int x, int y) const;
     int Width() const { return m_nWidth; }
@@ -112,7 +106,7 @@ public:
     int LastRow(COLORREF cr) const;
     int FirstColumn(COLORREF cr) const;
 
-private:
+  private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::vector<DWORD> m_arrPixels;

@@ -21,7 +21,7 @@ DBD_GeomHdr* MakeRecord(SDB_Database* pDatabase) {
     return pRecord;
 }
 
-TEST(GeomIterator, WalksVerticesAndReportsArcs) {
+TEST(TessalineIterator, WalksVerticesAndReportsArcs) {
     SDB_Database database(20, 1);
     DBD_GeomHdr* pRecord = MakeRecord(&database);
     ASSERT_NE(pRecord, nullptr);
@@ -68,7 +68,7 @@ TEST(GeomIterator, WalksVerticesAndReportsArcs) {
     pRecord->Delete();
 }
 
-TEST(GeomIterator, EmptyAndSingleVertexNodes) {
+TEST(TessalineIterator, EmptyAndSingleVertexNodes) {
     SYS_GeomNode empty;
     ODB_PolyGeomIter onEmpty(&empty);
     EXPECT_EQ(onEmpty.GetVertex(), nullptr);
@@ -88,7 +88,7 @@ TEST(GeomIterator, EmptyAndSingleVertexNodes) {
     EXPECT_NE(onSingle.IsLast(), 0);
 }
 
-TEST(GeomNode, GrowsAndGuardsIndices) {
+TEST(TessalineNode, GrowsAndGuardsIndices) {
     SYS_GeomNode node;
     ASSERT_EQ(node.Reserve(2), 1);
     for (int i = 0; i < 1000; ++i) {
@@ -107,7 +107,7 @@ TEST(GeomNode, GrowsAndGuardsIndices) {
     EXPECT_EQ(node.GetArc(-1, &pt, &nArc), 0);
 }
 
-TEST(Database, CountsLiveRecordsBackToZero) {
+TEST(TessalineDatabase, CountsLiveRecordsBackToZero) {
     SDB_Database database(20, 1);
     EXPECT_EQ(database.GetBucketBits(), 20);
     EXPECT_EQ(database.GetOwnsRecords(), 1);
@@ -124,7 +124,7 @@ TEST(Database, CountsLiveRecordsBackToZero) {
     EXPECT_EQ(database.GetLiveRecords(), 0);
 }
 
-TEST(Database, EveryPartHandsOutTheWholeDatabase) {
+TEST(TessalineDatabase, EveryPartHandsOutTheWholeDatabase) {
     SDB_Database database(20, 1);
     SDB_GeomController* pGeom = &database;
     SDB_LayerController* pLayer = &database;
@@ -132,7 +132,7 @@ TEST(Database, EveryPartHandsOutTheWholeDatabase) {
     EXPECT_EQ(pLayer->GetDatabase(), &database);
 }
 
-TEST(Database, GoingAwayLeavesLentRecordsUsable) {
+TEST(TessalineDatabase, GoingAwayLeavesLentRecordsUsable) {
     // An owning database frees what is left; one that does not own its
     // records lets them go on alone, with nobody counting them.
     DBD_GeomHdr* pOrphan = nullptr;

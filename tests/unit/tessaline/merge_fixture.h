@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -42,7 +41,7 @@ struct CRing {
     }
 };
 
-inline std::vector<std::pair<int, int>> Canonical(std::initializer_list<std::pair<int, int>> pts) {
+inline std::vector<std::pair<int, int>> Canonical(const std::vector<std::pair<int, int>>& pts) {
     CRing ring;
     for (const auto& pt : pts) {
         ring.points.push_back(SYS_Point{pt.first, pt.second});
@@ -69,7 +68,7 @@ protected:
     }
 
     // A straight-edged polygon of a set.
-    int AddPolygon(int nSet, std::initializer_list<std::pair<int, int>> pts) {
+    int AddPolygon(int nSet, const std::vector<std::pair<int, int>>& pts) {
         std::vector<int32_t> words{nSet};
         bool bFirst = true;
         for (const auto& pt : pts) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-const int32_t L = 1 << 30;
+const int32_t L = 1 << 29; // the largest accepted coordinate
 
 struct CBadBlock {
     const char* pszName;
@@ -84,7 +84,7 @@ TEST_F(CMergerTest, ResultRecordsLiveOnTheDatabase) {
     EXPECT_EQ(m_database.GetLiveRecords(), 0);
 }
 
-TEST(MergerLifetime, EngineWithoutDatabaseStillMerges) {
+TEST(TessalineMerger, EngineWithoutDatabaseStillMerges) {
     IMerger* pMerger = CreateIMerger(nullptr, nullptr, 0);
     ASSERT_NE(pMerger, nullptr);
     EXPECT_GT(pMerger->GetVersion(), 0);

@@ -201,31 +201,49 @@ TEST_F(CMergerTest, OffsetAppliesBeforeMinimumArea) {
     EXPECT_EQ(Merge(1).size(), 1u);
 }
 
-// Coordinates near the accepted limit: the area exceeds 64 bits when
-// doubled, and crossing edges meet far from the origin.
-TEST_F(CMergerTest, HugeCoordinatesMergeExactly) {
-    const int32_t L = 1 << 30;
+const int32_t L = 1 << 29; // the largest accepted coordinate
+
+struct CHugeCase {
+    const char* pszName;
+    std::vector<std::pair<int, int>> cut;
+    std::vector<std::pair<int, int>> rest;
+};
+
+std::ostream& operator<<(std::ostream& os, const CHugeCase& c) { return os << c.pszName; }
+
+class HugeCoordinates : public CMergerTest, public ::testing::WithParamInterface<CHugeCase> {};
+
+// A square filling the whole accepted range, cut along an axis, a diagonal
+// and a slant (the three scanlines): nothing may wrap, and an area of 2^60
+// must pass the minimum area check.
+TEST_P(HugeCoordinates, MergeExactly) {
     ASSERT_EQ(AddRect(A, -L, -L, L, L), 1);
-    ASSERT_EQ(AddPolygon(B, {{-L, -L}, {L, -L}, {-L, L}}), 1);
+    ASSERT_EQ(AddPolygon(B, GetParam().cut), 1);
     Settings(0, 0, 2147483647);
     const std::vector<CRing> difference = Merge(3);
     ASSERT_EQ(difference.size(), 1u);
-    EXPECT_EQ(difference[0].Canonical(), Canonical({{L, -L}, {L, L}, {-L, L}}));
+    EXPECT_EQ(difference[0].Canonical(), Canonical(GetParam().rest));
     const std::vector<CRing> united = Merge(1);
     ASSERT_EQ(united.size(), 1u);
     EXPECT_EQ(united[0].Canonical(), Canonical({{-L, -L}, {L, -L}, {L, L}, {-L, L}}));
 }
 
-TEST_F(CMergerTest, HugeOffsetIsLimitedAndDoesNotWrap) {
-    const int32_t L = 1 << 30;
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, HugeCoordinates,
+    ::testing::Values(CHugeCase{"Axis", {{-L, -L}, {0, -L}, {0, L}, {-L, L}}, {{0, -L}, {L, -L}, {L, L}, {0, L}}},
+                      CHugeCase{"Diagonal", {{-L, -L}, {L, -L}, {-L, L}}, {{L, -L}, {L, L}, {-L, L}}},
+                      CHugeCase{"Slant", {{-L, -L}, {L, -L}, {-L, L / 2}}, {{L, -L}, {L, L}, {-L, L}, {-L, L / 2}}}),
+    [](const ::testing::TestParamInfo<CHugeCase>& info) { return std::string(info.param.pszName); });
+
+// Offsets stop at 2^29 - 1 so that grown results stay in 31 bits.
+TEST_F(CMergerTest, HugeOffsetsAreLimited) {
     ASSERT_EQ(AddRect(A, -L, -L, L, L), 1);
     Settings(1 << 20, 2147483647, 0);
-    const std::vector<CRing> rings = Merge(1);
-    ASSERT_EQ(rings.size(), 1u);
-    // The offset stops at 2^29: the sides move out by exactly that.
-    const long long nEdge = L + (1LL << 29);
+    const std::vector<CRing> grown = Merge(1);
+    ASSERT_EQ(grown.size(), 1u);
+    const long long nEdge = L + (1LL << 29) - 1;
     long long nMinX = 0, nMaxX = 0, nMinY = 0, nMaxY = 0;
-    for (const SYS_Point& pt : rings[0].points) {
+    for (const SYS_Point& pt : grown[0].points) {
         nMinX = std::min<long long>(nMinX, pt.x);
         nMaxX = std::max<long long>(nMaxX, pt.x);
         nMinY = std::min<long long>(nMinY, pt.y);
@@ -235,6 +253,11 @@ TEST_F(CMergerTest, HugeOffsetIsLimitedAndDoesNotWrap) {
     EXPECT_EQ(nMaxX, nEdge);
     EXPECT_EQ(nMinY, -nEdge);
     EXPECT_EQ(nMaxY, nEdge);
+    // The most negative offset shrinks by the same limit: a 2 x 2 square is left.
+    Settings(1 << 20, -2147483647 - 1, 0);
+    const std::vector<CRing> shrunk = Merge(1);
+    ASSERT_EQ(shrunk.size(), 1u);
+    EXPECT_EQ(shrunk[0].Canonical(), Canonical({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}));
 }
 
 } // namespace

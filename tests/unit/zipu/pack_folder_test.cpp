@@ -26,19 +26,23 @@ TEST(PackFolder, CallsZipuInItsOrderWithUtf8Texts) {
     for (const Case& c : cases) {
         ZipuRecorderReset(PZ_OK);
         EXPECT_TRUE(PackFolder(c.strArchive, c.strFolder));
-        EXPECT_EQ(std::string(ZipuRecorderLog()), "PZ_SetZipFileName(\"" + c.strArchive8 + "\")\n"
-                                                  "PZ_SetCompressionLevel(9)\n"
-                                                  "PZ_SetRecurseSubDirectories(1)\n"
-                                                  "PZ_SetIncludeDirectoryEntries(1)\n"
-                                                  "PZ_SetStorePaths(1)\n"
-                                                  "PZ_AddFilesToProcess(\"*\")\n"
-                                                  "PZ_SetSourceDirectory(\"" + c.strFolder8 + "\")\n"
-                                                  "PZ_Add()\n");
+        EXPECT_EQ(std::string(ZipuRecorderLog()), "PZ_SetZipFileName(\"" + c.strArchive8 +
+                                                      "\")\n"
+                                                      "PZ_SetCompressionLevel(9)\n"
+                                                      "PZ_SetRecurseSubDirectories(1)\n"
+                                                      "PZ_SetIncludeDirectoryEntries(1)\n"
+                                                      "PZ_SetStorePaths(1)\n"
+                                                      "PZ_AddFilesToProcess(\"*\")\n"
+                                                      "PZ_SetSourceDirectory(\"" +
+                                                      c.strFolder8 +
+                                                      "\")\n"
+                                                      "PZ_Add()\n");
     }
 }
 
 TEST(PackFolder, TrueOnlyWhenPzAddReportsSuccess) {
-    const std::pair<int, bool> cases[] = {{PZ_OK, true}, {PZ_ERR_PACK, false}, {PZ_ERR_SETTINGS, false}, {-1, false}};
+    const std::pair<int, bool> cases[] = {
+        {PZ_OK, true}, {PZ_ERR_PACK, false}, {PZ_ERR_SETTINGS, false}, {-1, false}};
     for (const auto& c : cases) {
         ZipuRecorderReset(c.first);
         EXPECT_EQ(PackFolder(L"C:\\a.zip", L"C:\\w"), c.second) << c.first;

@@ -91,8 +91,8 @@ struct CPacked {
     std::vector<uint8_t> m_arrBytes;
 };
 
-CPacked Pack(const std::vector<std::string>& arrNames, CScriptedSource& source, unsigned nThreads, size_t nChunk,
-             int nLevel = 9, IByteSink* pSink = nullptr) {
+CPacked Pack(const std::vector<std::string>& arrNames, CScriptedSource& source, unsigned nThreads,
+             size_t nChunk, int nLevel = 9, IByteSink* pSink = nullptr) {
     CMemorySink memory;
     CZipWriter writer(pSink ? *pSink : memory);
     CPackOptions options;
@@ -106,7 +106,8 @@ CPacked Pack(const std::vector<std::string>& arrNames, CScriptedSource& source, 
 }
 
 // Checks every entry against what the source holds.
-void ExpectRoundTrip(const CPacked& packed, const std::vector<std::string>& arrNames, const CScriptedSource& source) {
+void ExpectRoundTrip(const CPacked& packed, const std::vector<std::string>& arrNames,
+                     const CScriptedSource& source) {
     ASSERT_TRUE(packed.m_bOk);
     CReadArchive archive;
     std::string strError;
@@ -145,7 +146,8 @@ TEST(PackPipeline, ChunkBoundariesRoundTripAndDoNotDependOnThreads) {
         std::vector<std::string> arrNames;
         for (size_t i = 0; i < c.arrSizes.size(); ++i) {
             // Alternate text and noise so both dictionary use and stored blocks occur.
-            source.m_arrData.push_back(i % 2 ? RandomBytes(c.arrSizes[i], 7 + i) : TextBytes(c.arrSizes[i], 3 + i));
+            source.m_arrData.push_back(i % 2 ? RandomBytes(c.arrSizes[i], 7 + i)
+                                             : TextBytes(c.arrSizes[i], 3 + i));
             arrNames.push_back("file" + std::to_string(i) + ".bin");
         }
         CPacked reference = Pack(arrNames, source, 1, kChunk);
@@ -209,7 +211,8 @@ TEST(PackPipeline, ChunkingCostsLittleAgainstOneStream) {
     CPacked chunked = Pack({"log.txt"}, source, 2, 64 << 10);
     ExpectRoundTrip(chunked, {"log.txt"}, source);
     ASSERT_TRUE(whole.m_bOk);
-    EXPECT_LE(static_cast<double>(chunked.m_arrBytes.size()), 1.005 * static_cast<double>(whole.m_arrBytes.size()));
+    EXPECT_LE(static_cast<double>(chunked.m_arrBytes.size()),
+              1.005 * static_cast<double>(whole.m_arrBytes.size()));
 }
 
 TEST(PackPipeline, MemoryInFlightStaysBounded) {

@@ -63,8 +63,8 @@ CTempFolder::CTempFolder(const std::wstring& strTag) {
     DWORD n = ::GetTempPathW(MAX_PATH + 1, szTemp);
     std::wstring strBase(szTemp, n);
     for (unsigned i = 0;; ++i) {
-        std::wstring strTry = strBase + L"zipu_" + strTag + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                              std::to_wstring(::GetTickCount()) + L"_" + std::to_wstring(i);
+        std::wstring strTry = strBase + L"zipu_" + strTag + L"_" + std::to_wstring(::GetCurrentProcessId()) +
+                              L"_" + std::to_wstring(::GetTickCount()) + L"_" + std::to_wstring(i);
         if (::CreateDirectoryW(strTry.c_str(), nullptr)) {
             m_strPath = strTry;
             return;
@@ -80,7 +80,8 @@ CTempFolder::~CTempFolder() {
 }
 
 bool WriteBytes(const std::wstring& strPath, const std::vector<uint8_t>& arrBytes) {
-    HANDLE h = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD nDone = 0;
@@ -95,7 +96,9 @@ bool WriteText(const std::wstring& strPath, const std::string& strText) {
     return WriteBytes(strPath, std::vector<uint8_t>(strText.begin(), strText.end()));
 }
 
-bool MakeFolder(const std::wstring& strPath) { return ::CreateDirectoryW(strPath.c_str(), nullptr) != FALSE; }
+bool MakeFolder(const std::wstring& strPath) {
+    return ::CreateDirectoryW(strPath.c_str(), nullptr) != FALSE;
+}
 
 bool PathExists(const std::wstring& strPath) {
     return ::GetFileAttributesW(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -133,8 +136,10 @@ void RemoveTree(const std::wstring& strPath) {
 std::string ToUtf8(const std::wstring& str) {
     if (str.empty())
         return std::string();
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), nullptr, 0, nullptr, nullptr);
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), nullptr, 0, nullptr,
+                                  nullptr);
     std::string out(n, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), &out[0], n, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), static_cast<int>(str.size()), &out[0], n, nullptr,
+                          nullptr);
     return out;
 }

@@ -30,7 +30,8 @@ TEST(Utf8, ConvertsBothWaysIncludingSurrogatePairs) {
 }
 
 TEST(Utf8, UnpairedSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xef\xbf\xbd" "a");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xef\xbf\xbd"
+                                                                       "a");
     EXPECT_EQ(Utf16ToUtf8(u"a" + std::u16string(1, char16_t(0xDC00))), "a\xef\xbf\xbd");
 }
 
@@ -44,7 +45,7 @@ TEST(Utf8, RejectsMalformedInput) {
         "\xed\xa0\x80",     // encoded surrogate
         "\xf4\x90\x80\x80", // above U+10FFFF
         "\xff",
-        "ab\xc4z",          // a code-page byte, not UTF-8
+        "ab\xc4z", // a code-page byte, not UTF-8
     };
     for (const char* psz : bad) {
         std::u16string out = u"stale";
@@ -84,7 +85,8 @@ TEST(FileSpec, MatchesWildcardsIgnoringAsciiCase) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesFileSpec(c.spec, c.name), c.bMatch)
-            << testing::PrintToString(std::u16string(c.spec)) << " vs " << testing::PrintToString(std::u16string(c.name));
+            << testing::PrintToString(std::u16string(c.spec)) << " vs "
+            << testing::PrintToString(std::u16string(c.name));
 }
 
 TEST(FileSpec, FolderPartDecidesWhatIsMatched) {
@@ -101,19 +103,24 @@ TEST(DosTime, PacksAndClampsCalendarTimes) {
     };
     const Case cases[] = {
         {{1980, 1, 1, 0, 0, 0}, 0x0021, 0x0000},
-        {{2024, 2, 29, 13, 45, 58}, static_cast<uint16_t>((44 << 9) | (2 << 5) | 29),
+        {{2024, 2, 29, 13, 45, 58},
+         static_cast<uint16_t>((44 << 9) | (2 << 5) | 29),
          static_cast<uint16_t>((13 << 11) | (45 << 5) | 29)},
-        {{2024, 2, 29, 13, 45, 59}, static_cast<uint16_t>((44 << 9) | (2 << 5) | 29),
+        {{2024, 2, 29, 13, 45, 59},
+         static_cast<uint16_t>((44 << 9) | (2 << 5) | 29),
          static_cast<uint16_t>((13 << 11) | (45 << 5) | 29)},
-        {{2107, 12, 31, 23, 59, 59}, static_cast<uint16_t>((127 << 9) | (12 << 5) | 31),
+        {{2107, 12, 31, 23, 59, 59},
+         static_cast<uint16_t>((127 << 9) | (12 << 5) | 31),
          static_cast<uint16_t>((23 << 11) | (59 << 5) | 29)},
         {{1970, 6, 1, 12, 0, 0}, 0x0021, 0x0000},
-        {{2200, 1, 1, 0, 0, 0}, static_cast<uint16_t>((127 << 9) | (12 << 5) | 31),
+        {{2200, 1, 1, 0, 0, 0},
+         static_cast<uint16_t>((127 << 9) | (12 << 5) | 31),
          static_cast<uint16_t>((23 << 11) | (59 << 5) | 29)},
     };
     for (const Case& c : cases) {
         CDosDateTime dos = ToDosDateTime(c.time);
         EXPECT_EQ(dos.m_nDate, c.nDate) << c.time.m_nYear << "-" << c.time.m_nMonth << "-" << c.time.m_nDay;
-        EXPECT_EQ(dos.m_nTime, c.nTime) << c.time.m_nHour << ":" << c.time.m_nMinute << ":" << c.time.m_nSecond;
+        EXPECT_EQ(dos.m_nTime, c.nTime)
+            << c.time.m_nHour << ":" << c.time.m_nMinute << ":" << c.time.m_nSecond;
     }
 }

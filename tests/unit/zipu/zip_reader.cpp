@@ -7,9 +7,15 @@
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | (static_cast<uint32_t>(Le16(p + 2)) << 16); }
-uint64_t Le64(const uint8_t* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t Le32(const uint8_t* p) {
+    return Le16(p) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
+}
+uint64_t Le64(const uint8_t* p) {
+    return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
+}
 
 bool Fail(std::string& strError, const std::string& strWhat) {
     strError = strWhat;
@@ -120,8 +126,9 @@ bool ReadArchive(const std::vector<uint8_t>& arrBytes, CReadArchive& archive, st
         uint16_t nLocalName = Le16(p + L + 26), nLocalExtra = Le16(p + L + 28);
         if (nLocalName != nName || std::memcmp(p + L + 30, p + i + 46, nName) != 0)
             return Fail(strError, "local name differs for " + e.m_strName);
-        if (Le16(p + L + 6) != e.m_nFlags || Le16(p + L + 8) != e.m_nMethod || Le16(p + L + 10) != e.m_nDosTime ||
-            Le16(p + L + 12) != e.m_nDosDate || Le32(p + L + 14) != e.m_nCrc)
+        if (Le16(p + L + 6) != e.m_nFlags || Le16(p + L + 8) != e.m_nMethod ||
+            Le16(p + L + 10) != e.m_nDosTime || Le16(p + L + 12) != e.m_nDosDate ||
+            Le32(p + L + 14) != e.m_nCrc)
             return Fail(strError, "local fields differ for " + e.m_strName);
         uint64_t nLocalCompressed = Le32(p + L + 18), nLocalSize = Le32(p + L + 22);
         uint16_t nLocalZip64 = 0;

@@ -26,8 +26,8 @@ struct CReadEntry {
 
 struct CReadArchive {
     std::vector<CReadEntry> m_arrEntries;
-    bool m_bZip64End = false;   // ZIP64 end record and locator present
-    uint16_t m_nEndCount = 0;   // entry count of the classic end record
+    bool m_bZip64End = false; // ZIP64 end record and locator present
+    uint16_t m_nEndCount = 0; // entry count of the classic end record
     uint64_t m_nDirectoryOffset = 0;
     uint64_t m_nDirectorySize = 0;
 };

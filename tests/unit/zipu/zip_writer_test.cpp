@@ -14,7 +14,8 @@ using namespace zipu;
 namespace {
 
 uint32_t Crc(const std::string& str) {
-    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(str.data()), static_cast<uInt>(str.size())));
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(str.data()), static_cast<uInt>(str.size())));
 }
 
 std::string RawDeflate(const std::string& str) {
@@ -49,7 +50,9 @@ bool AddEntry(CZipWriter& writer, const CEntryHeader& header, const std::string&
            writer.EndEntry(Crc(strContent), strContent.size());
 }
 
-std::string AsString(const std::vector<uint8_t>& arr) { return std::string(arr.begin(), arr.end()); }
+std::string AsString(const std::vector<uint8_t>& arr) {
+    return std::string(arr.begin(), arr.end());
+}
 
 // Keeps small writes (headers, records) and only counts large ones, so that
 // archives beyond 4 GiB can be written without the memory for them.

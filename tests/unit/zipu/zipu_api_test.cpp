@@ -98,7 +98,11 @@ TEST_F(ZipuApi, SwitchesDecideWhatIsPackedAndHowItIsNamed) {
         std::vector<std::string> arrExpected;
     };
     const Case cases[] = {
-        {"all on", 1, 1, 1, {"Crash.dmp", "CrashLog.txt", "Registry.txt", "sub/", "sub/inner.log", "sub/empty/"}},
+        {"all on",
+         1,
+         1,
+         1,
+         {"Crash.dmp", "CrashLog.txt", "Registry.txt", "sub/", "sub/inner.log", "sub/empty/"}},
         {"no folder entries", 1, 0, 1, {"Crash.dmp", "CrashLog.txt", "Registry.txt", "sub/inner.log"}},
         {"no paths", 1, 1, 0, {"Crash.dmp", "CrashLog.txt", "Registry.txt", "inner.log"}},
         {"no recursion", 0, 1, 1, {"Crash.dmp", "CrashLog.txt", "Registry.txt"}},
@@ -159,7 +163,8 @@ TEST_F(ZipuApi, SecondPackingHoldsOnlyThatRunsFiles) {
 }
 
 TEST_F(ZipuApi, NamesOutsideTheCodePageArePackedAsFlaggedUtf8) {
-    const std::wstring strFolderName = L"\u03a6\u03ac\u03ba\u03b5\u03bb\u03bf\u0441\u043f\u0440\u0430\u0432\u043a\u0430";
+    const std::wstring strFolderName =
+        L"\u03a6\u03ac\u03ba\u03b5\u03bb\u03bf\u0441\u043f\u0440\u0430\u0432\u043a\u0430";
     const std::wstring strFileName = L"\u65e5\u672c\u8a9e \u03a3\u03cd\u03bd\u03bf\u03c8\u03b7.txt";
     const std::wstring strFolder = m_source / strFolderName;
     ASSERT_TRUE(MakeFolder(strFolder));
@@ -169,7 +174,8 @@ TEST_F(ZipuApi, NamesOutsideTheCodePageArePackedAsFlaggedUtf8) {
 
     ASSERT_EQ(PackWith(strZip, strFolder), PZ_OK);
     CReadArchive archive;
-    EXPECT_EQ(ReadNames(strZip, &archive), (std::vector<std::string>{ToUtf8(strFileName), "\xc3\xbc" "ber/"}));
+    EXPECT_EQ(ReadNames(strZip, &archive), (std::vector<std::string>{ToUtf8(strFileName), "\xc3\xbc"
+                                                                                          "ber/"}));
     for (const CReadEntry& e : archive.m_arrEntries)
         EXPECT_EQ(e.m_nFlags & 0x0800, 0x0800) << e.m_strName;
 }
@@ -217,8 +223,8 @@ TEST_F(ZipuApi, NothingSelectedFailsWithoutAnArchive) {
 
 TEST_F(ZipuApi, UnreadableFileFailsRemovesTheArchiveAndEndsItsThreads) {
     // Opened without sharing, the file cannot be read by the packer.
-    HANDLE hLock = ::CreateFileW((m_source / L"Registry.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE hLock = ::CreateFileW((m_source / L"Registry.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(hLock, INVALID_HANDLE_VALUE);
     const int nThreadsBefore = CountProcessThreads();
     for (int nThreads : {1, 2, 4}) {
@@ -269,8 +275,8 @@ TEST_F(ZipuApi, LevelTimesAndAttributesReachTheEntries) {
     FILETIME ft;
     ASSERT_TRUE(::TzSpecificLocalTimeToSystemTime(nullptr, &stLocal, &stUtc));
     ASSERT_TRUE(::SystemTimeToFileTime(&stUtc, &ft));
-    HANDLE h = ::CreateFileW((m_source / L"CrashLog.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW((m_source / L"CrashLog.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &ft));
     ::CloseHandle(h);

@@ -23,22 +23,42 @@ std::string Text(const char* psz) {
 
 extern "C" {
 
-const char* ZipuRecorderLog() { return g_strLog.c_str(); }
+const char* ZipuRecorderLog() {
+    return g_strLog.c_str();
+}
 
 void ZipuRecorderReset(int nAddResult) {
     g_strLog.clear();
     g_nAddResult = nAddResult;
 }
 
-int PZ_SetZipFileName(const char* pszPath) { return Record("PZ_SetZipFileName", Text(pszPath)); }
-int PZ_SetCompressionLevel(int n) { return Record("PZ_SetCompressionLevel", std::to_string(n)); }
-int PZ_SetRecurseSubDirectories(int n) { return Record("PZ_SetRecurseSubDirectories", std::to_string(n)); }
-int PZ_SetIncludeDirectoryEntries(int n) { return Record("PZ_SetIncludeDirectoryEntries", std::to_string(n)); }
-int PZ_SetStorePaths(int n) { return Record("PZ_SetStorePaths", std::to_string(n)); }
-int PZ_AddFilesToProcess(const char* pszSpec) { return Record("PZ_AddFilesToProcess", Text(pszSpec)); }
-int PZ_SetSourceDirectory(const char* pszPath) { return Record("PZ_SetSourceDirectory", Text(pszPath)); }
-int PZ_SetThreadCount(int n) { return Record("PZ_SetThreadCount", std::to_string(n)); }
-int PZ_SetChunkSize(int n) { return Record("PZ_SetChunkSize", std::to_string(n)); }
+int PZ_SetZipFileName(const char* pszPath) {
+    return Record("PZ_SetZipFileName", Text(pszPath));
+}
+int PZ_SetCompressionLevel(int n) {
+    return Record("PZ_SetCompressionLevel", std::to_string(n));
+}
+int PZ_SetRecurseSubDirectories(int n) {
+    return Record("PZ_SetRecurseSubDirectories", std::to_string(n));
+}
+int PZ_SetIncludeDirectoryEntries(int n) {
+    return Record("PZ_SetIncludeDirectoryEntries", std::to_string(n));
+}
+int PZ_SetStorePaths(int n) {
+    return Record("PZ_SetStorePaths", std::to_string(n));
+}
+int PZ_AddFilesToProcess(const char* pszSpec) {
+    return Record("PZ_AddFilesToProcess", Text(pszSpec));
+}
+int PZ_SetSourceDirectory(const char* pszPath) {
+    return Record("PZ_SetSourceDirectory", Text(pszPath));
+}
+int PZ_SetThreadCount(int n) {
+    return Record("PZ_SetThreadCount", std::to_string(n));
+}
+int PZ_SetChunkSize(int n) {
+    return Record("PZ_SetChunkSize", std::to_string(n));
+}
 
 int PZ_Add(void) {
     Record("PZ_Add", "");
