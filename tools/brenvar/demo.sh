@@ -20,6 +20,10 @@ if [ "${DEMO_INTERACTIVE:-0}" = 1 ]; then
   echo "demo: the report dialog is on your display; send or close it there"
   while [ -f "$DEMO_DIR/CrashLog.txt" ]; do sleep 1; done
   echo "demo: the dialog has ended; the gathered files are gone"
+  echo "demo: with Restart ticked, Brenvar was started again and says so in a box of its own"
+  if [ -t 0 ]; then
+    read -r -p "demo: press Enter to end the demo (and close what is still open) " _
+  fi
 else
   set_wine_decorations N
   trap 'set_wine_decorations restore' EXIT

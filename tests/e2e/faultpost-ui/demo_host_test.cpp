@@ -45,7 +45,7 @@ TEST(DemoHost, ACrashLeavesItsFilesAndKeyAndTheReportRestartsIt) {
 
     // The host runs with the workspace's TEMP and records; Faultpost inherits them.
     CFaultpostRun host;
-    ASSERT_TRUE(host.Start(workspace, L"", false, {}, L"Brenvar.exe /crash", workspace.m_strApp));
+    ASSERT_TRUE(host.Start(workspace, L"", {}, L"Brenvar.exe /crash", workspace.m_strApp));
     ASSERT_TRUE(host.WaitForExit());
     DWORD nExitCode = 0;
     ::GetExitCodeProcess(host.Process(), &nExitCode);

@@ -16,7 +16,9 @@ class KeyboardTest : public testing::Test {
         m_workspace.AddProgram();
         m_workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
         m_workspace.AddBuilt(L"fp_test_mapi.dll", L"MAPI32.DLL");
-        ASSERT_TRUE(m_run.Start(m_workspace, L"Editor.exe", true));
+        // A file to send, whatever the prefix's registry holds.
+        m_workspace.Write(m_workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+        ASSERT_TRUE(m_run.Start(m_workspace, L"Editor.exe"));
         m_hDialog = m_run.WaitForDialog();
         ASSERT_NE(m_hDialog, nullptr);
         m_hEdit = ::GetDlgItem(m_hDialog, 1002);

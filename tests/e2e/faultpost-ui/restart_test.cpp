@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The host's crash log, so that the report has a file to send.
+void AddCrashLog(const CWorkspace& workspace) {
+    workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+}
+
 // Sends with the box ticked (the recording mail library answers "sent").
 void SendWithRestart(CFaultpostRun& run, HWND hDialog) {
     ::SendMessageW(::GetDlgItem(hDialog, 1003), BM_SETCHECK, BST_CHECKED, 0);
@@ -19,11 +24,12 @@ TEST(Restart, AFolderWithBlanksStartsExactlyTheHost) {
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
     workspace.AddBuilt(L"fp_test_mapi.dll", L"MAPI32.DLL");
+    AddCrashLog(workspace);
     // What an unquoted command line would start first.
     ASSERT_TRUE(::CopyFileW((BinFolder() + L"fp_host_plain.exe").c_str(),
                             (workspace.m_strRoot + L"dir.exe").c_str(), FALSE));
     CFaultpostRun run;
-    ASSERT_TRUE(run.Start(workspace, L"Editor.exe", true));
+    ASSERT_TRUE(run.Start(workspace, L"Editor.exe"));
     HWND hDialog = run.WaitForDialog();
     ASSERT_NE(hDialog, nullptr);
     SendWithRestart(run, hDialog);
@@ -39,13 +45,14 @@ TEST(Restart, StartedByBareNameTheHostIsFoundBesideTheProgram) {
     workspace.AddProgram();
     workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
     workspace.AddBuilt(L"fp_test_mapi.dll", L"MAPI32.DLL");
+    AddCrashLog(workspace);
     // Another host of the same name in the current folder, which the search reaches later.
     const std::wstring strCurrent = workspace.m_strRoot + L"current\\";
     ::CreateDirectoryW(strCurrent.c_str(), nullptr);
     ASSERT_TRUE(::CopyFileW((BinFolder() + L"fp_host_plain.exe").c_str(),
                             (strCurrent + L"Editor.exe").c_str(), FALSE));
     CFaultpostRun run;
-    ASSERT_TRUE(run.Start(workspace, L"", true, {}, L"Faultpost.exe Editor.exe", strCurrent));
+    ASSERT_TRUE(run.Start(workspace, L"", {}, L"Faultpost.exe Editor.exe", strCurrent));
     HWND hDialog = run.WaitForDialog();
     ASSERT_NE(hDialog, nullptr);
     SendWithRestart(run, hDialog);

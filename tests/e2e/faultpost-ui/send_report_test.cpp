@@ -13,7 +13,6 @@ const std::wstring kAddress = L"crash-reports@holmvik.example";
 
 struct SSendSetup {
     const wchar_t* pszMapi = L"fp_test_mapi.dll"; // placed as MAPI32.DLL; null for none
-    bool bNativeMapi = true;                      // the platform must take the library found
     const wchar_t* pszHost = L"fp_host_full.exe";
     std::wstring strHostName = L"Editor.exe";
     unsigned nResult = 0;
@@ -52,8 +51,7 @@ SSendOutcome RunSend(const CWorkspace& workspace, const SSendSetup& setup) {
         {L"FAULTPOST_TEST_MAPI_RESULT", std::to_wstring(setup.nResult)}};
 
     CFaultpostRun run;
-    EXPECT_TRUE(
-        run.Start(workspace, setup.strHostName, setup.bNativeMapi, environment, L"", setup.strCurrentFolder));
+    EXPECT_TRUE(run.Start(workspace, setup.strHostName, environment, L"", setup.strCurrentFolder));
     outcome.hDialog = run.WaitForDialog();
     EXPECT_NE(outcome.hDialog, nullptr);
     if (!outcome.hDialog)

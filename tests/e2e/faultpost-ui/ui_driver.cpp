@@ -209,7 +209,7 @@ CFaultpostRun::~CFaultpostRun() {
         ::FreeLibrary(m_hHookModule);
 }
 
-bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strArguments, bool bNativeMapi,
+bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strArguments,
                           const std::map<std::wstring, std::wstring>& extraEnvironment,
                           const std::wstring& strCommandLine, const std::wstring& strCurrentFolder) {
     // The program: Faultpost.exe, or the workspace's file named first on a given command line.
@@ -239,10 +239,6 @@ bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strAr
     environment[L"FAULTPOST_TEST_MAPI_RECORD"] = workspace.MapiRecord();
     environment[L"FAULTPOST_TEST_HOST_RECORD"] = workspace.HostRecord();
     environment[L"FAULTPOST_TEST_HOOK_RECORD"] = workspace.HookRecord();
-    if (bNativeMapi) {
-        std::wstring& strOverrides = environment[L"WINEDLLOVERRIDES"];
-        strOverrides += strOverrides.empty() ? L"mapi32=n" : L";mapi32=n";
-    }
     for (const auto& entry : extraEnvironment)
         environment[entry.first] = entry.second;
 

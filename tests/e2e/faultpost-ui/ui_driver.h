@@ -59,10 +59,10 @@ class CFaultpostRun {
 
     // Starts app\Faultpost.exe. strArguments follow the program path (quoted)
     // on the command line; strCommandLine, when given, is the whole command
-    // line instead, and its first word names the program file in app\. The program sees the workspace's TEMP
-    // and record files; bNativeMapi makes the platform take MAPI32.DLL from the files found (the test
-    // library) instead of its own.
-    bool Start(const CWorkspace& workspace, const std::wstring& strArguments, bool bNativeMapi = false,
+    // line instead, and its first word names the program file in app\. The
+    // program sees the workspace's TEMP and record files. (Which MAPI32.DLL
+    // Wine takes is set for the whole test run: see CMakeLists.txt.)
+    bool Start(const CWorkspace& workspace, const std::wstring& strArguments,
                const std::map<std::wstring, std::wstring>& extraEnvironment = {},
                const std::wstring& strCommandLine = L"", const std::wstring& strCurrentFolder = L"");
     // Takes over the process that owns the window (a program started by another).
