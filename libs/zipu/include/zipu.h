@@ -17,7 +17,7 @@
 // Results of the PZ_ functions (the setters return PZ_OK or PZ_ERR_ARGUMENT).
 #define PZ_OK 0
 #define PZ_ERR_ARGUMENT 1 // a text that is not valid UTF-8, or out of memory while copying it
-#define PZ_ERR_SETTINGS 2 // no archive path, no source folder or no file specification
+#define PZ_ERR_SETTINGS 2 // no archive path, no source folder or no file pattern
 #define PZ_ERR_SOURCE 3   // the source folder is missing or could not be listed
 #define PZ_ERR_NOTHING 4  // nothing in the source folder matched
 #define PZ_ERR_CREATE 5   // the archive file could not be created
@@ -37,14 +37,14 @@ ZIPU_API int PZ_SetCompressionLevel(int nLevel);
 
 // Switches: 1 for on, 0 for off (any nonzero value is on).
 ZIPU_API int PZ_SetRecurseSubDirectories(int bRecurse);
-// Subfolders that match a file specification get entries of their own
+// Subfolders that match a file pattern get entries of their own
 // ("name/", so "*" keeps empty folders); needs recursion and stored paths.
 ZIPU_API int PZ_SetIncludeDirectoryEntries(int bInclude);
 // Entries are named by their path relative to the source folder, else by file
 // name only (names from different subfolders may then repeat).
 ZIPU_API int PZ_SetStorePaths(int bStore);
 
-// Adds one file specification ("*", "*.txt", "a?c.log", or "sub/*.log" to match
+// Adds one file pattern ("*", "*.txt", "a?c.log", or "sub/*.log" to match
 // the relative path). The list is used by the next PZ_Add and then emptied.
 ZIPU_API int PZ_AddFilesToProcess(const char* pszSpec);
 

@@ -9,7 +9,7 @@ namespace zipu {
 // "*.*" matches every name, dotted or not, as on the Windows command line.
 bool MatchesFileSpec(std::u16string_view spec, std::u16string_view name);
 
-// A specification with a folder separator is matched against the relative
+// A pattern with a folder separator is matched against the relative
 // path ('/' or '\\' alike); one without is matched against the file name.
 bool SpecHasFolder(std::u16string_view spec);
 

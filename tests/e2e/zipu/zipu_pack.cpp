@@ -8,7 +8,7 @@
 //   -r B  recurse into subfolders (default 1)
 //   -d B  directory entries (default 1)
 //   -p B  store paths (default 1)
-//   -s S  file specification; repeat for several (default "*")
+//   -s S  file pattern; repeat for several (default "*")
 //   -c N  chunk size in bytes (0 = the library's default)
 // Prints "PZ_Add=<result> ms=<milliseconds>" per packing; the exit code is the
 // first non-zero result, or 0.
