@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of Faultpost's report dialog for the demo host, with the prefix's
-# visual style and with the classic look, into BUILD_DIR/screenshots/.
+# visual style and with the classic look, and of its details dialog showing
+# the crash log as text and the minidump in hexadecimal, into
+# BUILD_DIR/screenshots/.
 # Usage: screenshots.sh BUILD_DIR (with the Wine environment of ./run).
 set -euo pipefail
 BUILD=$(cd "${1:?usage: screenshots.sh BUILD_DIR}" && pwd)
@@ -22,11 +24,16 @@ restore() {
 set_wine_decorations N
 trap restore EXIT
 
-# picture NAME THEME_ACTIVE
+# picture NAME THEME_ACTIVE [ROW text|hex]: with a row, the details dialog
+# shows that row's file in that view.
 picture() {
   wine reg add "$THEME_KEY" /v ThemeActive /d "$2" /f >/dev/null 2>&1
   prepare_demo_folder "$BUILD"
   crash_and_wait_for_dialog || { echo "screenshots: the report dialog did not appear" >&2; exit 1; }
+  if [ $# -gt 2 ]; then
+    wine "$BUILD/bin/open_details.exe" "$3" "$4" || { echo "screenshots: no details dialog" >&2; exit 1; }
+    sleep 1
+  fi
   screenshot "$SHOTS/$1"
   end_report_dialog
   echo "screenshots: $SHOTS/$1"
@@ -34,3 +41,5 @@ picture() {
 
 picture report-dialog.png 1
 picture report-dialog-classic.png 0
+picture details-text.png 1 1 text
+picture details-hex.png 1 2 hex

@@ -15,7 +15,7 @@ void AddThroughDialog(CDetailsSession& s, const std::wstring& strPath, bool* pOw
         *pOwnerDisabled = !::IsWindowEnabled(s.Dialog());
     EXPECT_EQ(::GetWindow(hOpen, GW_OWNER), s.Dialog());
     TypeIntoFileDialog(hOpen, strPath);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hOpen); })) << "open dialog still there";
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hOpen); })) << "open dialog still there";
 }
 } // namespace
 
@@ -30,7 +30,7 @@ TEST_F(DetailsAdd, AddsARecordAndSelectsItsRowWithoutShowingIt) {
         bool bOwnerDisabled = false;
         AddThroughDialog(s, strNew, &bOwnerDisabled);
         EXPECT_TRUE(bOwnerDisabled);
-        ASSERT_TRUE(WaitFor([&] { return s.RowCount() == 2; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.RowCount() == 2; }));
         EXPECT_EQ(s.Paths(), (std::vector<std::wstring>{strListed, strNew}));
         EXPECT_EQ(s.RowText(1, 1), L"0 KB");
         EXPECT_EQ(s.SelectedRow(), 1);
@@ -38,7 +38,7 @@ TEST_F(DetailsAdd, AddsARecordAndSelectsItsRowWithoutShowingIt) {
         EXPECT_EQ(s.FileLabel(), L"");
         // The owner is back and so is the focus, on the button that was pressed.
         EXPECT_TRUE(::IsWindowEnabled(s.Dialog()));
-        EXPECT_TRUE(WaitFor([&] { return FocusOf(s.Dialog()) == s.Item(1025); }));
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(s.Dialog()) == s.Item(1025); }));
     });
     ASSERT_EQ(m_arrAttachments.size(), 2u);
     const CAttachment* pAdded = m_arrAttachments[1];
@@ -69,11 +69,11 @@ TEST_F(DetailsAdd, AGatheredFileWhoseRowWasDeletedCanBeAddedAgainAsTheUsers) {
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
         s.ClickRow(0);
-        ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == 0; }));
         s.RunOnUi([](CTestCrashDetail& dlg) { dlg.DeleteSelectedFile(); });
         ASSERT_EQ(s.RowCount(), 0);
         AddThroughDialog(s, strGathered);
-        ASSERT_TRUE(WaitFor([&] { return s.RowCount() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.RowCount() == 1; }));
     });
     ASSERT_EQ(m_arrAttachments.size(), 2u);
     EXPECT_FALSE(m_arrAttachments[0]->m_bInclude);
@@ -94,7 +94,7 @@ TEST_F(DetailsAdd, CancelAddsNothingAndTheOpenDialogHasNoReadOnlyBox) {
         EXPECT_TRUE(!hReadOnly || !::IsWindowVisible(hReadOnly));
         ASSERT_TRUE(MakeForeground(hOpen));
         PressKey(VK_ESCAPE);
-        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hOpen); }));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hOpen); }));
         EXPECT_TRUE(::IsWindowEnabled(s.Dialog()));
         EXPECT_EQ(s.RowCount(), 1);
     });

@@ -18,9 +18,9 @@ TEST_F(DetailsDelete, AGatheredFileStaysExcludedAndAUserFileLeavesTheList) {
             for (const std::wstring* pPath : {&strGathered, &strUser}) {
                 ASSERT_EQ(s.RowText(0, 0), *pPath);
                 s.ClickRow(0);
-                ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == 0 && s.DeleteEnabled(); }));
+                ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == 0 && s.DeleteEnabled(); }));
                 s.PressButton(1026);
-                ASSERT_TRUE(WaitFor([&] { return s.RowText(0, 0) != *pPath; }));
+                ASSERT_TRUE(WaitUntil([&] { return s.RowText(0, 0) != *pPath; }));
             }
             EXPECT_EQ(s.Paths(), std::vector<std::wstring>{strOther});
         });
@@ -69,7 +69,7 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast) {
         session.Run([&](CDetailsSession& s) {
             if (testCase.nSelected >= 0) {
                 s.ClickRow(testCase.nSelected);
-                ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == testCase.nSelected; }))
+                ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == testCase.nSelected; }))
                     << testCase.nRows << "/" << testCase.nSelected;
             }
             s.RunOnUi([](CTestCrashDetail& dlg) { dlg.DeleteSelectedFile(); });
@@ -87,7 +87,7 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast) {
             EXPECT_EQ(s.FileLabel(), L"");
             // The button follows the selection once the dialog is idle again.
             const bool bSelection = testCase.nExpectedSelection >= 0;
-            EXPECT_TRUE(WaitFor([&] { return s.DeleteEnabled() == bSelection; }));
+            EXPECT_TRUE(WaitUntil([&] { return s.DeleteEnabled() == bSelection; }));
         });
         std::vector<std::wstring> arrAfter(arrBefore);
         if (testCase.nSelected >= 0)
@@ -104,15 +104,15 @@ TEST_F(DetailsDelete, TheButtonIsEnabledExactlyWhileARowIsSelected) {
     Attach(L"b.txt", "b");
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
-        EXPECT_TRUE(WaitFor([&] { return !s.DeleteEnabled(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !s.DeleteEnabled(); }));
         s.ClickRow(1);
-        EXPECT_TRUE(WaitFor([&] { return s.DeleteEnabled(); }));
+        EXPECT_TRUE(WaitUntil([&] { return s.DeleteEnabled(); }));
         // The selection cleared; the next idle spell (after the posted
         // message) disables the button.
         ListView_SetItemState(s.Item(1013), -1, 0, LVIS_SELECTED);
         ASSERT_EQ(s.SelectedRow(), -1);
         ::PostMessageW(s.Dialog(), WM_NULL, 0, 0);
-        EXPECT_TRUE(WaitFor([&] { return !s.DeleteEnabled(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !s.DeleteEnabled(); }));
     });
 }
 
@@ -122,18 +122,18 @@ TEST_F(DetailsDelete, TheDeleteKeyInTheListActsOnceAtItsRelease) {
     const std::wstring strFirst = m_arrAttachments[0]->m_strPath;
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
-        ASSERT_TRUE(WaitFor([&] { return FocusOf(s.Dialog()) == s.Item(1013); }));
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(s.Dialog()) == s.Item(1013); }));
         PressKey(VK_HOME); // selects the first row
-        ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == 0; }));
 
         // Held down: the key repeats.
         for (int i = 0; i < 5; ++i)
             SendKey(VK_DELETE, false);
-        ASSERT_TRUE(WaitFor([&] { return s.m_dlg.m_nDeleteDowns == 5; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.m_dlg.m_nDeleteDowns == 5; }));
         EXPECT_EQ(s.RowCount(), 4);
 
         SendKey(VK_DELETE, true);
-        ASSERT_TRUE(WaitFor([&] { return s.m_dlg.m_nDeleteUps == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.m_dlg.m_nDeleteUps == 1; }));
         EXPECT_EQ(s.RowCount(), 3);
         EXPECT_NE(s.RowText(0, 0), strFirst);
         EXPECT_EQ(s.SelectedRow(), 0);
@@ -148,12 +148,12 @@ TEST_F(DetailsDelete, TheDeleteKeyElsewhereDeletesNothing) {
     CDetailsSession session(m_arrAttachments);
     session.Run([&](CDetailsSession& s) {
         s.ClickRow(0);
-        ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == 0; }));
         // Focus to the "Add" button by the dialog's own means.
         ::SendMessageW(s.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(s.Item(1025)), TRUE);
-        ASSERT_TRUE(WaitFor([&] { return FocusOf(s.Dialog()) == s.Item(1025); }));
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(s.Dialog()) == s.Item(1025); }));
         PressKey(VK_DELETE);
-        ASSERT_TRUE(WaitFor([&] { return s.m_dlg.m_nDeleteUps == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.m_dlg.m_nDeleteUps == 1; }));
         EXPECT_EQ(s.RowCount(), 2);
     });
     EXPECT_EQ(m_arrAttachments.size(), 2u);

@@ -8,15 +8,6 @@
 namespace {
 constexpr UINT WM_TEST_RUN_STEP = WM_APP + 0x40;
 
-INPUT KeyInput(WORD nKey, bool bUp) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = nKey;
-    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
-
 struct SEnumState {
     HWND hExcept;
     std::vector<HWND> arrWindows;
@@ -32,25 +23,6 @@ BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam) {
     return TRUE;
 }
 
-// The explorer-style dialog's file-name box (combo 0x47C) or the old edit (0x480).
-HWND FileNameBox(HWND hFileDialog) {
-    HWND hCombo = ::GetDlgItem(hFileDialog, 0x47C);
-    if (hCombo) {
-        // The edit sits inside the combo box, one or two levels down.
-        HWND hEdit = nullptr;
-        ::EnumChildWindows(
-            hCombo,
-            [](HWND hWnd, LPARAM lParam) -> BOOL {
-                if (ClassOf(hWnd) != L"Edit")
-                    return TRUE;
-                *reinterpret_cast<HWND*>(lParam) = hWnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&hEdit));
-        return hEdit ? hEdit : hCombo;
-    }
-    return ::GetDlgItem(hFileDialog, 0x480);
-}
 } // namespace
 
 BEGIN_MESSAGE_TABLE(CTestCrashDetail, CCrashDetail)
@@ -90,103 +62,6 @@ CTestParent::~CTestParent() {
         ::DestroyWindow(hWnd);
 }
 
-bool WaitFor(const std::function<bool()>& fnPredicate, DWORD nTimeout) {
-    const DWORD nStart = ::GetTickCount();
-    for (;;) {
-        if (fnPredicate())
-            return true;
-        if (::GetTickCount() - nStart >= nTimeout)
-            return false;
-        ::Sleep(30);
-    }
-}
-
-void ClickAt(POINT ptScreen) {
-    // Every event carries the place itself: a warped pointer alone can be
-    // overtaken by a late motion event of the display.
-    ::SetCursorPos(ptScreen.x, ptScreen.y);
-    const int nWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    const int nHeight = ::GetSystemMetrics(SM_CYSCREEN);
-    const LONG nX = static_cast<LONG>((ptScreen.x * 65536LL + nWidth / 2) / nWidth);
-    const LONG nY = static_cast<LONG>((ptScreen.y * 65536LL + nHeight / 2) / nHeight);
-    INPUT inputs[3] = {};
-    const DWORD dwFlags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-    for (int i = 0; i < 3; ++i) {
-        inputs[i].type = INPUT_MOUSE;
-        inputs[i].mi.dx = nX;
-        inputs[i].mi.dy = nY;
-        inputs[i].mi.dwFlags = dwFlags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
-    ::SendInput(3, inputs, sizeof(INPUT));
-}
-
-void ClickWindow(HWND hWnd) {
-    RECT rc = {};
-    ::GetWindowRect(hWnd, &rc);
-    ClickAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-}
-
-void PressKey(WORD nKey) {
-    INPUT inputs[] = {KeyInput(nKey, false), KeyInput(nKey, true)};
-    ::SendInput(2, inputs, sizeof(INPUT));
-}
-
-void SendKey(WORD nKey, bool bUp, bool) {
-    INPUT input = KeyInput(nKey, bUp);
-    ::SendInput(1, &input, sizeof(INPUT));
-}
-
-void TypeText(const std::wstring& strText) {
-    for (wchar_t ch : strText) {
-        INPUT inputs[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            inputs[i].type = INPUT_KEYBOARD;
-            inputs[i].ki.wScan = ch;
-            inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-        }
-        ::SendInput(2, inputs, sizeof(INPUT));
-    }
-}
-
-bool MakeForeground(HWND hWnd) {
-    return WaitFor(
-        [&] {
-            if (::GetForegroundWindow() == hWnd)
-                return true;
-            ::SetForegroundWindow(hWnd);
-            return false;
-        },
-        10000);
-}
-
-HWND FocusOf(HWND hWindowOfThread) {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    DWORD nThreadId = ::GetWindowThreadProcessId(hWindowOfThread, nullptr);
-    return ::GetGUIThreadInfo(nThreadId, &info) ? info.hwndFocus : nullptr;
-}
-
-std::wstring WindowText(HWND hWnd) {
-    DWORD_PTR nLength = 0;
-    if (!::SendMessageTimeoutW(hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength))
-        return L"<no answer>";
-    std::vector<wchar_t> buffer(nLength + 2);
-    DWORD_PTR nCopied = 0;
-    ::SendMessageTimeoutW(hWnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                          SMTO_ABORTIFHUNG, 10000, &nCopied);
-    return std::wstring(buffer.data(), nCopied);
-}
-
-std::string Narrow(const std::wstring& strText) {
-    return std::string(strText.begin(), strText.end());
-}
-
-std::wstring ClassOf(HWND hWnd) {
-    wchar_t szClass[64] = {};
-    ::GetClassNameW(hWnd, szClass, 64);
-    return szClass;
-}
-
 std::vector<HWND> OtherDialogs(HWND hExcept) {
     SEnumState state = {hExcept, {}};
     ::EnumWindows(&CollectDialog, reinterpret_cast<LPARAM>(&state));
@@ -195,7 +70,7 @@ std::vector<HWND> OtherDialogs(HWND hExcept) {
 
 HWND WaitForFileDialog(HWND hExcept, DWORD nTimeout) {
     HWND hFound = nullptr;
-    WaitFor(
+    WaitUntil(
         [&] {
             for (HWND hWnd : OtherDialogs(hExcept))
                 if (FileNameBox(hWnd))
@@ -208,7 +83,7 @@ HWND WaitForFileDialog(HWND hExcept, DWORD nTimeout) {
 
 HWND WaitForMessageBox(HWND hExcept, DWORD nTimeout) {
     HWND hFound = nullptr;
-    WaitFor(
+    WaitUntil(
         [&] {
             for (HWND hWnd : OtherDialogs(hExcept))
                 if (::GetDlgItem(hWnd, 0xFFFF) && !FileNameBox(hWnd))
@@ -217,21 +92,6 @@ HWND WaitForMessageBox(HWND hExcept, DWORD nTimeout) {
         },
         nTimeout);
     return hFound;
-}
-
-void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath) {
-    ASSERT_TRUE(MakeForeground(hFileDialog));
-    HWND hBox = FileNameBox(hFileDialog);
-    ASSERT_NE(hBox, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return FocusOf(hFileDialog) == hBox; }, 10000))
-        << "no focus in the name box: " << Narrow(ClassOf(FocusOf(hFileDialog))) << " "
-        << ::GetDlgCtrlID(FocusOf(hFileDialog)) << " box " << Narrow(ClassOf(hBox)) << " "
-        << ::GetDlgCtrlID(hBox);
-    // Replace whatever name the dialog offers.
-    ::SendMessageW(hBox, EM_SETSEL, 0, -1);
-    TypeText(strPath);
-    ASSERT_TRUE(WaitFor([&] { return WindowText(hBox) == strPath; })) << "typed text did not arrive";
-    PressKey(VK_RETURN);
 }
 
 void RunDriven(const std::function<void()>& fnModal, const std::function<void()>& fnDrive,
@@ -254,10 +114,10 @@ void RunDriven(const std::function<void()>& fnModal, const std::function<void()>
 void CDetailsSession::Run(const std::function<void(CDetailsSession&)>& fnDrive) {
     RunDriven([&] { m_dlg.DoModal(); },
               [&] {
-                  ASSERT_TRUE(WaitFor([&] { return m_dlg.m_hOpened.load() != nullptr; }))
+                  ASSERT_TRUE(WaitUntil([&] { return m_dlg.m_hOpened.load() != nullptr; }))
                       << "dialog did not open";
                   m_hDialog = m_dlg.m_hOpened;
-                  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(m_hDialog) != FALSE; }));
+                  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(m_hDialog) != FALSE; }));
                   ASSERT_TRUE(MakeForeground(m_hDialog));
                   fnDrive(*this);
               },
@@ -322,12 +182,12 @@ bool CDetailsSession::ShowRow(int nRow) {
     // Another row may be on show already: empty it first so the wait means something.
     RunOnUi([](CTestCrashDetail& dlg) { dlg.ShowFile(-1); });
     ClickRow(nRow);
-    return WaitFor([&] { return FileLabel() == strPath; });
+    return WaitUntil([&] { return FileLabel() == strPath; });
 }
 
 void CDetailsSession::PressButton(int nId) {
     HWND hButton = Item(nId);
     ::SendMessageW(m_hDialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hButton), TRUE);
-    ASSERT_TRUE(WaitFor([&] { return FocusOf(m_hDialog) == hButton; }));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(m_hDialog) == hButton; }));
     PressKey(VK_SPACE);
 }

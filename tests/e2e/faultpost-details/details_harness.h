@@ -4,6 +4,7 @@
 // input, the open and save dialogs found and typed into, and a real OLE drag.
 // Checks of the dialog's own state run on its thread through RunOnUi.
 
+#include "desktop_input.h"
 #include "details/crash_detail.h"
 
 #include <windows.h>
@@ -39,30 +40,11 @@ class CTestParent : public CWnd {
     ~CTestParent() override;
 };
 
-// Waits until the predicate holds, polling; false after the timeout.
-bool WaitFor(const std::function<bool()>& fnPredicate, DWORD nTimeout = 15000);
-
-// Real input.
-void ClickAt(POINT ptScreen);
-void ClickWindow(HWND hWnd);
-void PressKey(WORD nKey);
-void SendKey(WORD nKey, bool bUp, bool bRepeat = false);
-void TypeText(const std::wstring& strText);
-bool MakeForeground(HWND hWnd);
-HWND FocusOf(HWND hWindowOfThread);
-
-std::wstring WindowText(HWND hWnd);
-std::wstring ClassOf(HWND hWnd);
-// Plain ASCII for messages.
-std::string Narrow(const std::wstring& strText);
-
 // Visible top-level dialog windows of this process other than hExcept.
 std::vector<HWND> OtherDialogs(HWND hExcept);
 // Waits for a file dialog (one with a file-name box) or a message box.
 HWND WaitForFileDialog(HWND hExcept, DWORD nTimeout = 20000);
 HWND WaitForMessageBox(HWND hExcept, DWORD nTimeout = 20000);
-// Types the path into the file dialog's name box and confirms with Return.
-void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath);
 
 // Runs fnModal on this thread and fnDrive on a driver thread started first;
 // the driver thread has OLE set up. fnClose, when given, runs on the driver

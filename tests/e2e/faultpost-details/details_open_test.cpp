@@ -77,8 +77,8 @@ TEST_F(DetailsOpen, StartsInTextViewWithNothingShownOrSelectedAndTheFocusInTheLi
         EXPECT_EQ(s.ViewerText(), L"");
         EXPECT_EQ(s.FileLabel(), L"");
         EXPECT_EQ(s.SelectedRow(), -1);
-        EXPECT_TRUE(WaitFor([&] { return FocusOf(s.Dialog()) == s.Item(1013); }));
-        EXPECT_TRUE(WaitFor([&] { return !s.DeleteEnabled(); }));
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(s.Dialog()) == s.Item(1013); }));
+        EXPECT_TRUE(WaitUntil([&] { return !s.DeleteEnabled(); }));
         DWORD dwExStyle =
             static_cast<DWORD>(::SendMessageW(s.Item(1013), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
         EXPECT_EQ(dwExStyle & 0x860u, 0x860u);
@@ -131,9 +131,9 @@ TEST_F(DetailsOpen, OnlyEscapeCloseAndOkEndTheDialog) {
             if (!testCase.bCloses) {
                 // The Return went by when a later key arrives: End selects the last row.
                 PressKey(VK_END);
-                ASSERT_TRUE(WaitFor([&] { return s.SelectedRow() == s.RowCount() - 1; })) << testCase.pszName;
+                ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == s.RowCount() - 1; })) << testCase.pszName;
             }
-            bClosed = WaitFor([&] { return !::IsWindow(s.Dialog()); }, testCase.bCloses ? 15000 : 500);
+            bClosed = WaitUntil([&] { return !::IsWindow(s.Dialog()); }, testCase.bCloses ? 15000 : 500);
         });
         EXPECT_EQ(bClosed, testCase.bCloses) << testCase.pszName;
     }

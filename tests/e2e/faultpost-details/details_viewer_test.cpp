@@ -5,6 +5,9 @@
 #include "details_fixture.h"
 #include "details/hex_dump.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 std::wstring Widen(const std::string& str) {
     return std::wstring(str.begin(), str.end());
@@ -155,14 +158,14 @@ TEST_F(DetailsViewer, AClickShowsARowAndSwitchingTheModeShowsItAgain) {
         EXPECT_EQ(s.ViewerText(), L"Hello");
 
         ClickWindow(s.Item(1021));
-        EXPECT_TRUE(WaitFor([&] { return s.ViewerText().compare(0, 12, L"0x00000000: ") == 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return s.ViewerText().compare(0, 12, L"0x00000000: ") == 0; }));
         EXPECT_EQ(s.ViewerText(),
                   L"0x00000000: 6c6c6548 0000006f 00000000 00000000 Hello...........\r\n\r\n");
         EXPECT_EQ(s.FileLabel(), strSecond);
         EXPECT_EQ(s.m_dlg.m_nViewMode, 1);
 
         ClickWindow(s.Item(1019));
-        EXPECT_TRUE(WaitFor([&] { return s.ViewerText() == L"Hello"; }));
+        EXPECT_TRUE(WaitUntil([&] { return s.ViewerText() == L"Hello"; }));
 
         // With no row selected, a switch shows nothing.
         s.RunOnUi([](CTestCrashDetail& dlg) {
@@ -170,9 +173,43 @@ TEST_F(DetailsViewer, AClickShowsARowAndSwitchingTheModeShowsItAgain) {
             ListView_SetItemState(dlg.m_lstFiles.m_hWnd, -1, 0, LVIS_SELECTED);
         });
         ClickWindow(s.Item(1021));
-        ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(s.Item(1021), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return ::SendMessageW(s.Item(1021), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
         s.RunOnUi([](CTestCrashDetail&) {});
         EXPECT_EQ(s.ViewerText(), L"");
         EXPECT_EQ(s.FileLabel(), L"");
+    });
+}
+
+TEST_F(DetailsViewer, TheWaitCursorShowsWhileAFileIsShownAndGoesAfterwards) {
+    Attach(L"large.bin", std::string(131072, '\x5A'));
+    CDetailsSession session(m_arrAttachments);
+    session.Run([&](CDetailsSession& s) {
+        // The cursor stands over the viewer, where the dialog's own cursor is the arrow.
+        ClickWindow(s.Item(1014));
+        const HCURSOR hWait = ::LoadCursorW(nullptr, IDC_WAIT);
+        auto ShownCursor = [] {
+            CURSORINFO info = {};
+            info.cbSize = sizeof(info);
+            return ::GetCursorInfo(&info) ? info.hCursor : nullptr;
+        };
+        ASSERT_NE(ShownCursor(), hWait);
+        for (int nMode = 0; nMode < 2; ++nMode) {
+            s.RunOnUi([&](CTestCrashDetail& dlg) {
+                ::CheckRadioButton(dlg.m_hWnd, 1019, 1021, nMode ? 1021 : 1019);
+            });
+            // The dialog's thread is busy showing the file; this one watches.
+            std::atomic<bool> bDone{false};
+            std::thread shower([&] {
+                s.RunOnUi([](CTestCrashDetail& dlg) { dlg.ShowFile(0); });
+                bDone = true;
+            });
+            bool bSeenWait = false;
+            while (!bDone)
+                bSeenWait = bSeenWait || ShownCursor() == hWait;
+            shower.join();
+            EXPECT_TRUE(bSeenWait) << "mode " << nMode;
+            EXPECT_NE(ShownCursor(), hWait) << "mode " << nMode;
+        }
     });
 }

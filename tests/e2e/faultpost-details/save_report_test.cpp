@@ -36,7 +36,7 @@ TEST_F(SaveReportTest, ANameWithoutExtensionGetsZipAndTheCopyEqualsTheArchive) {
         HWND hCombo = ::GetDlgItem(hSave, 0x47C);
         strOffered = WindowText(hCombo ? hCombo : ::GetDlgItem(hSave, 0x480));
         TypeIntoFileDialog(hSave, m_strTarget + L"copy");
-        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hSave); }));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hSave); }));
     });
     EXPECT_EQ(m_strReportZip, m_strTemp + L"Editor v0.0.0.0.zip");
     EXPECT_EQ(strOffered, L"Editor v0.0.0.0");
@@ -63,13 +63,13 @@ TEST_F(SaveReportTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
             ASSERT_NE(hAsk, nullptr) << "no question before replacing";
             strQuestion = WindowText(::GetDlgItem(hAsk, 0xFFFF));
             ClickWindow(::GetDlgItem(hAsk, bAgree ? IDYES : IDNO));
-            ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hAsk); }));
+            ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hAsk); }));
             if (!bAgree) {
                 // Back in the save dialog: give up there.
                 ASSERT_TRUE(MakeForeground(hSave));
                 PressKey(VK_ESCAPE);
             }
-            ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hSave); }));
+            ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hSave); }));
         });
         EXPECT_FALSE(strQuestion.empty());
         if (bAgree)
@@ -86,7 +86,7 @@ TEST_F(SaveReportTest, CancelCopiesNothingAndKeepsTheRebuiltArchive) {
         ASSERT_NE(hSave, nullptr);
         ASSERT_TRUE(MakeForeground(hSave));
         PressKey(VK_ESCAPE);
-        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hSave); }));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hSave); }));
     });
     EXPECT_TRUE(fptest::PathExists(m_strReportZip));
     WIN32_FIND_DATAW data;
@@ -111,7 +111,7 @@ TEST_F(SaveReportTest, SavingTwiceOffersTheSameNameAndKeepsTheOlderGeneration) {
             HWND hCombo = ::GetDlgItem(hSave, 0x47C);
             arrOffered.push_back(WindowText(hCombo ? hCombo : ::GetDlgItem(hSave, 0x480)));
             TypeIntoFileDialog(hSave, m_strTarget + L"copy" + std::to_wstring(i));
-            ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hSave); }));
+            ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hSave); }));
         });
     EXPECT_EQ(arrOffered, (std::vector<std::wstring>{L"Editor v0.0.0.0", L"Editor v0.0.0.0"}));
     EXPECT_TRUE(fptest::PathExists(m_strReportZip));
@@ -131,7 +131,7 @@ TEST_F(SaveReportTest, NothingPackedShowsTheMessageAndNoSaveDialog) {
         bSaveDialog = WaitForFileDialog(nullptr, 300) != nullptr;
         ASSERT_TRUE(MakeForeground(hBox));
         PressKey(VK_RETURN);
-        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(hBox); }));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(hBox); }));
     });
     EXPECT_EQ(strText, L"Please select a file to send, or enter\r\na message describing the problem.");
     EXPECT_FALSE(bSaveDialog);

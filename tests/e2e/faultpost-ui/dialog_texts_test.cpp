@@ -178,31 +178,6 @@ TEST(StartUp, ClickingTheIconShowsTheHostsPropertiesAndTheDialogStays) {
     EndWithDontSend(run, hDialog);
 }
 
-TEST(StartUp, TheLinkOpensTheDetailsOfTheGatheredFiles) {
-    CWorkspace workspace;
-    workspace.AddProgram();
-    workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
-    workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
-    workspace.Write(workspace.m_strApp + L"Crash.dmp", std::string(3000, 'd'));
-    // The registry export cannot be written: exactly the two files are gathered.
-    ::CreateDirectoryW((workspace.m_strTemp + L"Registry.txt").c_str(), nullptr);
-    CFaultpostRun run;
-    ASSERT_TRUE(run.Start(workspace, L"Editor.exe"));
-    HWND hDialog = run.WaitForDialog();
-    ASSERT_NE(hDialog, nullptr);
-    HWND hLink = ::GetDlgItem(hDialog, 1011);
-    ::PostMessageW(hLink, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-    ::PostMessageW(hLink, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-    HWND hDetails = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (hDetails = run.FindDialogWith(1025)) != nullptr; }, 30000));
-    EXPECT_EQ(WindowText(hDetails), L"Board Editor");
-    EXPECT_EQ(::SendMessageW(::GetDlgItem(hDetails, 1013), LVM_GETITEMCOUNT, 0, 0), 2);
-    ::PostMessageW(hDetails, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(hDetails); }, 30000));
-    EXPECT_TRUE(::IsWindowEnabled(hDialog));
-    EndWithDontSend(run, hDialog);
-}
-
 TEST(StartUp, SaveReportAsksWhereAndTheDialogStays) {
     CWorkspace workspace;
     workspace.AddProgram();

@@ -6,36 +6,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A key of the test's own under HKCU\Software\FaultpostUiTests, gone afterwards.
-class CTestKey {
-  public:
-    CTestKey() {
-        const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
-        m_strPath = L"Software\\FaultpostUiTests\\" +
-                    std::wstring(pInfo->name(), pInfo->name() + strlen(pInfo->name()));
-        HKEY hKey = nullptr;
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_strPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
-                              nullptr) == ERROR_SUCCESS) {
-            const wchar_t szValue[] = L"recorded";
-            ::RegSetValueExW(hKey, L"State", 0, REG_SZ, reinterpret_cast<const BYTE*>(szValue),
-                             sizeof(szValue));
-            ::RegCloseKey(hKey);
-        }
-    }
-    ~CTestKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_strPath.c_str()); }
-    std::string IniPath() const { return "HKEY_CURRENT_USER\\" + Narrow(m_strPath); }
-
-  private:
-    std::wstring m_strPath;
-};
-
 struct SLeftovers {
     bool bRegistryExport, bCrashLog, bCrashDump, bConfigured, bNotes, bOther, bIni, bArchive;
 };
 
 SLeftovers RunDontSend(const CWorkspace& workspace, bool bConfigureFile, bool bTickRestart,
                        size_t& nHostStarts) {
-    CTestKey key;
+    CTestRegistryKey key;
     std::string strIni = "[RegistryToAdd]\r\nRegistry001=" + key.IniPath() + "\r\n";
     if (bConfigureFile)
         strIni += "[FilesToAdd]\r\nFile001=" + Narrow(workspace.m_strRoot) + "gathered.log\r\n";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cwctype>
+#include <iterator>
 
 namespace {
 struct CaseLess {
@@ -42,12 +45,6 @@ std::wstring Widen(const std::string& str) {
     return std::wstring(str.begin(), str.end());
 }
 
-std::wstring ClassOf(HWND hWnd) {
-    wchar_t szClass[64] = {};
-    ::GetClassNameW(hWnd, szClass, 64);
-    return szClass;
-}
-
 struct SEnumState {
     DWORD nProcessId;
     std::vector<HWND> arrWindows;
@@ -62,25 +59,7 @@ BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam) {
     return TRUE;
 }
 
-INPUT KeyInput(WORD nKey, bool bUp) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = nKey;
-    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
 } // namespace
-
-std::string Narrow(const std::wstring& strText) {
-    int nLength = ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    std::string strOut(static_cast<size_t>(nLength > 0 ? nLength : 0), '\0');
-    if (nLength > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), &strOut[0],
-                              nLength, nullptr, nullptr);
-    return strOut;
-}
 
 std::wstring BinFolder() {
     wchar_t szPath[MAX_PATH] = {};
@@ -157,6 +136,22 @@ void CWorkspace::Write(const std::wstring& strPath, const std::string& strConten
     DWORD nWritten = 0;
     ::WriteFile(hFile, strContent.data(), static_cast<DWORD>(strContent.size()), &nWritten, nullptr);
     ::CloseHandle(hFile);
+}
+
+CTestRegistryKey::CTestRegistryKey() {
+    const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
+    m_strPath = L"Software\\FaultpostUiTests\\" + Widen(pInfo ? pInfo->name() : "manual");
+    HKEY hKey = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_strPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
+                          nullptr) == ERROR_SUCCESS) {
+        const wchar_t szValue[] = L"recorded";
+        ::RegSetValueExW(hKey, L"State", 0, REG_SZ, reinterpret_cast<const BYTE*>(szValue), sizeof(szValue));
+        ::RegCloseKey(hKey);
+    }
+}
+
+CTestRegistryKey::~CTestRegistryKey() {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, m_strPath.c_str());
 }
 
 std::vector<std::string> ReadLines(const std::wstring& strPath) {
@@ -365,44 +360,72 @@ bool CFaultpostRun::HookCommands() {
     return m_hHook != nullptr && m_hPostHook != nullptr;
 }
 
-void PressKey(WORD nKey) {
-    INPUT inputs[] = {KeyInput(nKey, false), KeyInput(nKey, true)};
-    ::SendInput(2, inputs, sizeof(INPUT));
-}
-
-void PressKeyWith(WORD nModifier, WORD nKey) {
-    INPUT inputs[] = {KeyInput(nModifier, false), KeyInput(nKey, false), KeyInput(nKey, true),
-                      KeyInput(nModifier, true)};
-    ::SendInput(4, inputs, sizeof(INPUT));
-}
-
-void TypeText(const std::wstring& strText) {
-    for (wchar_t ch : strText) {
-        INPUT inputs[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            inputs[i].type = INPUT_KEYBOARD;
-            inputs[i].ki.wScan = ch;
-            inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-        }
-        ::SendInput(2, inputs, sizeof(INPUT));
+namespace {
+// A block of memory in another process, for messages that carry pointers.
+template <class T> class CRemote {
+  public:
+    explicit CRemote(HANDLE hProcess)
+        : m_hProcess(hProcess),
+          m_pRemote(
+              static_cast<T*>(::VirtualAllocEx(hProcess, nullptr, sizeof(T), MEM_COMMIT, PAGE_READWRITE))) {}
+    ~CRemote() {
+        if (m_pRemote)
+            ::VirtualFreeEx(m_hProcess, m_pRemote, 0, MEM_RELEASE);
     }
+    CRemote(const CRemote&) = delete;
+    CRemote& operator=(const CRemote&) = delete;
+
+    T* Get() const { return m_pRemote; }
+    bool Write(const T& value) const {
+        SIZE_T nDone = 0;
+        return m_pRemote && ::WriteProcessMemory(m_hProcess, m_pRemote, &value, sizeof(T), &nDone);
+    }
+    bool Read(T& value) const {
+        SIZE_T nDone = 0;
+        return m_pRemote && ::ReadProcessMemory(m_hProcess, m_pRemote, &value, sizeof(T), &nDone);
+    }
+
+  private:
+    HANDLE m_hProcess;
+    T* m_pRemote;
+};
+} // namespace
+
+std::vector<std::wstring> CFaultpostRun::ListTexts(HWND hList, int nColumn) const {
+    struct SItem {
+        LVITEMW item;
+        wchar_t szText[1024];
+    };
+    std::vector<std::wstring> arrTexts;
+    CRemote<SItem> remote(m_hProcess);
+    const int nRows = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+    for (int nRow = 0; nRow < nRows; ++nRow) {
+        SItem local = {};
+        local.item.iSubItem = nColumn;
+        local.item.pszText = remote.Get()->szText;
+        local.item.cchTextMax = static_cast<int>(std::size(local.szText));
+        if (!remote.Write(local))
+            break;
+        const LRESULT nLength = ::SendMessageW(hList, LVM_GETITEMTEXTW, static_cast<WPARAM>(nRow),
+                                               reinterpret_cast<LPARAM>(&remote.Get()->item));
+        if (!remote.Read(local))
+            break;
+        arrTexts.emplace_back(local.szText, static_cast<size_t>(nLength));
+    }
+    return arrTexts;
 }
 
-bool MakeForeground(HWND hWnd) {
-    return WaitUntil(
-        [&] {
-            if (::GetForegroundWindow() == hWnd)
-                return true;
-            ::SetForegroundWindow(hWnd);
-            return false;
-        },
-        10000);
-}
-
-HWND FocusOf(DWORD nThreadId) {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    return ::GetGUIThreadInfo(nThreadId, &info) ? info.hwndFocus : nullptr;
+RECT CFaultpostRun::ListRowRect(HWND hList, int nRow) const {
+    RECT rc = {};
+    rc.left = LVIR_LABEL;
+    CRemote<RECT> remote(m_hProcess);
+    if (!remote.Write(rc) ||
+        !::SendMessageW(hList, LVM_GETITEMRECT, static_cast<WPARAM>(nRow),
+                        reinterpret_cast<LPARAM>(remote.Get())) ||
+        !remote.Read(rc))
+        return {};
+    ::MapWindowPoints(hList, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
 }
 
 bool WaitForFocus(DWORD nThreadId, HWND hWnd, DWORD nTimeout) {
@@ -419,22 +442,6 @@ bool InputBarrier(HWND hEdit, wchar_t chMarker) {
             return strText.size() > nBefore && strText.back() == chMarker;
         },
         15000);
-}
-
-std::wstring WindowText(HWND hWnd) {
-    DWORD_PTR nLength = 0;
-    if (!::SendMessageTimeoutW(hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength))
-        return L"<no answer>";
-    std::vector<wchar_t> buffer(nLength + 2);
-    DWORD_PTR nCopied = 0;
-    ::SendMessageTimeoutW(hWnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                          SMTO_ABORTIFHUNG, 10000, &nCopied);
-    return std::wstring(buffer.data(), nCopied);
-}
-
-std::wstring ControlText(HWND hDialog, int nId) {
-    HWND hControl = ::GetDlgItem(hDialog, nId);
-    return hControl ? WindowText(hControl) : L"<no control>";
 }
 
 CScreenPixels::CScreenPixels(const RECT& rc) {

@@ -4,14 +4,13 @@
 // line and environment, its windows found and read, keys sent as real input,
 // and the files that the test stand-ins record read back.
 
+#include "desktop_input.h"
+
 #include <windows.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-// UTF-8 for messages.
-std::string Narrow(const std::wstring& strText);
 
 // The folder of this test program (the build's bin folder), ending in a backslash.
 std::wstring BinFolder();
@@ -35,6 +34,22 @@ class CWorkspace {
     std::wstring MapiRecord() const { return m_strRecords + L"mapi.txt"; }
     std::wstring HostRecord() const { return m_strRecords + L"host.txt"; }
     std::wstring HookRecord() const { return m_strRecords + L"hook.txt"; }
+};
+
+// A key of the test's own under HKCU\Software\FaultpostUiTests with one
+// value, gone afterwards: a registry export that does not hang on what the
+// prefix's registry holds.
+class CTestRegistryKey {
+  public:
+    CTestRegistryKey();
+    ~CTestRegistryKey();
+    CTestRegistryKey(const CTestRegistryKey&) = delete;
+    CTestRegistryKey& operator=(const CTestRegistryKey&) = delete;
+    // The key as the configuration file names it.
+    std::string IniPath() const { return "HKEY_CURRENT_USER\\" + Narrow(m_strPath); }
+
+  private:
+    std::wstring m_strPath;
 };
 
 // One field recorded by the test MAPI library, in the order given.
@@ -85,6 +100,12 @@ class CFaultpostRun {
     // Installs the hooks that record the commands reaching the program's windows.
     bool HookCommands();
 
+    // A list view of the program read through the program's own memory (the
+    // list's messages carry pointers): one column's texts row by row, and a
+    // row's place on the screen.
+    std::vector<std::wstring> ListTexts(HWND hList, int nColumn) const;
+    RECT ListRowRect(HWND hList, int nRow) const;
+
   private:
     HANDLE m_hProcess = nullptr;
     DWORD m_nProcessId = 0;
@@ -97,21 +118,11 @@ class CFaultpostRun {
 // A visible top-level dialog of any process with that caption, or null.
 HWND FindDialogTitled(const std::wstring& strCaption);
 
-// Real key input to the active window.
-void PressKey(WORD nKey);
-void PressKeyWith(WORD nModifier, WORD nKey);
-void TypeText(const std::wstring& strText);
-// Brings the dialog to the front so that input reaches it.
-bool MakeForeground(HWND hWnd);
-// The window with the keyboard focus in the thread.
-HWND FocusOf(DWORD nThreadId);
+// Waits until the thread's keyboard focus is on the window.
 bool WaitForFocus(DWORD nThreadId, HWND hWnd, DWORD nTimeout = 10000);
 // Types a marker into the focused edit control and waits until it shows:
 // every earlier input, and whatever it posted, has been handled by then.
 bool InputBarrier(HWND hEdit, wchar_t chMarker = L'~');
-
-std::wstring WindowText(HWND hWnd);
-std::wstring ControlText(HWND hDialog, int nId);
 
 // Pixels of a screen rectangle, as RGB values.
 class CScreenPixels {
@@ -124,15 +135,3 @@ class CScreenPixels {
     int m_nWidth = 0, m_nHeight = 0;
     std::vector<DWORD> m_arrPixels;
 };
-
-// Waits until the predicate holds, polling; false after the timeout.
-template <class Predicate> bool WaitUntil(Predicate predicate, DWORD nTimeout) {
-    DWORD nStart = ::GetTickCount();
-    for (;;) {
-        if (predicate())
-            return true;
-        if (::GetTickCount() - nStart >= nTimeout)
-            return false;
-        ::Sleep(50);
-    }
-}
