@@ -170,6 +170,136 @@ TEST_F(CMergerTest, GrowNarrowsHolesAndShrinkCanEmpty) {
     EXPECT_EQ(m_pMerger->Merge(1, 1), nullptr);
 }
 
+struct CAnnulusCase {
+    const char* pszName;
+    int nOffset;
+    double dOuter; // radius of the outline afterwards, 0 = nothing left
+    double dInner; // radius of the hole afterwards, 0 = no hole
+};
+
+std::ostream& operator<<(std::ostream& os, const CAnnulusCase& c) { return os << c.pszName; }
+
+class AnnulusOffset : public CMergerTest, public ::testing::WithParamInterface<CAnnulusCase> {};
+
+// A disc of radius 1000 with a hole of radius 500, both flattened into
+// hundreds of edges. Growing by more than the hole's radius fills it.
+TEST_P(AnnulusOffset, KeepsCirclesRound) {
+    const CAnnulusCase& c = GetParam();
+    Settings(2, c.nOffset, 0);
+    ASSERT_EQ(Add({A, 1000, 0, 1000, 0, 1, 0, 0}), 1);
+    ASSERT_EQ(Add({AHole, 500, 0, 500, 0, -1, 0, 0}), 1);
+    const std::vector<CRing> rings = Merge(1);
+    if (c.dOuter == 0) {
+        EXPECT_TRUE(rings.empty());
+        return;
+    }
+    ASSERT_EQ(rings.size(), c.dInner == 0 ? 1u : 2u);
+    // Every vertex lies on its circle, give or take the tolerance of 2 for
+    // the input arcs, for the corner arcs of the offset, and the grid.
+    for (size_t i = 0; i < rings.size(); ++i) {
+        const double dRadius = i == 0 ? c.dOuter : c.dInner;
+        for (const SYS_Point& pt : rings[i].points) {
+            EXPECT_NEAR(Distance(0, 0, pt.x, pt.y), dRadius, 5) << pt.x << "," << pt.y;
+        }
+    }
+    const double dArea = kPi * (c.dOuter * c.dOuter - c.dInner * c.dInner);
+    EXPECT_NEAR(TotalArea(rings), dArea, 2 * kPi * (c.dOuter + c.dInner) * 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, AnnulusOffset,
+                         ::testing::Values(CAnnulusCase{"Grow100", 100, 1100, 400}, CAnnulusCase{"Grow600", 600, 1600, 0},
+                                           CAnnulusCase{"Shrink200", -200, 800, 700},
+                                           CAnnulusCase{"Shrink300", -300, 0, 0}),
+                         [](const ::testing::TestParamInfo<CAnnulusCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+// Even-odd over all rings: outlines and their holes never overlap.
+bool InsideRings(const std::vector<CRing>& rings, double x, double y) {
+    bool bInside = false;
+    for (const CRing& ring : rings) {
+        for (size_t i = 0; i < ring.points.size(); ++i) {
+            const SYS_Point& p = ring.points[i];
+            const SYS_Point& q = ring.points[(i + 1) % ring.points.size()];
+            if ((p.y > y) != (q.y > y) && x < p.x + (y - p.y) * double(q.x - p.x) / double(q.y - p.y)) {
+                bInside = !bInside;
+            }
+        }
+    }
+    return bInside;
+}
+
+double DistanceToRings(const std::vector<CRing>& rings, double x, double y) {
+    double dBest = 1e300;
+    for (const CRing& ring : rings) {
+        for (size_t i = 0; i < ring.points.size(); ++i) {
+            const SYS_Point& p = ring.points[i];
+            const SYS_Point& q = ring.points[(i + 1) % ring.points.size()];
+            const double dx = q.x - p.x, dy = q.y - p.y, dLength2 = dx * dx + dy * dy;
+            const double t = std::max(0.0, std::min(1.0, ((x - p.x) * dx + (y - p.y) * dy) / dLength2));
+            dBest = std::min(dBest, Distance(x, y, p.x + t * dx, p.y + t * dy));
+        }
+    }
+    return dBest;
+}
+
+// Random regions (overlapping polygons, holes, arcs) grown and shrunk: every
+// sampled point must be in the result exactly when its distance to the
+// region says so, except within the tolerance and the grid of the boundary.
+TEST_F(CMergerTest, OffsetMatchesDistanceToTheRegion) {
+    uint32_t nSeed = 12345;
+    const auto random = [&](int n) {
+        nSeed = nSeed * 1664525u + 1013904223u;
+        return static_cast<int>((nSeed >> 8) % static_cast<uint32_t>(n));
+    };
+    const int nTolerance = 2;
+    for (int nCase = 0; nCase < 60; ++nCase) {
+        ASSERT_EQ(m_pMerger->Reset(), 1);
+        const int nScale = nCase % 2 ? 1000 : 100000;
+        for (int nBlock = 1 + random(4); nBlock > 0; --nBlock) {
+            std::vector<int32_t> words{random(3) == 0 ? AHole : A, random(2 * nScale) - nScale,
+                                       random(2 * nScale) - nScale};
+            for (int nVertex = 2 + random(7); nVertex > 0; --nVertex) {
+                const int nArc = random(5) == 0 ? (random(2) ? 1 : -1) : 0;
+                words.insert(words.end(), {random(2 * nScale) - nScale, random(2 * nScale) - nScale, nArc});
+                if (nArc != 0) {
+                    words.insert(words.end(), {random(2 * nScale) - nScale, random(2 * nScale) - nScale});
+                }
+            }
+            ASSERT_EQ(Add(words), 1);
+        }
+        Settings(nTolerance, 0, 0);
+        const std::vector<CRing> region = Merge(1);
+        const int nOffset = (nCase % 4 < 2 ? 1 : -1) * (1 + random(nCase % 3 ? nScale / 10 : nScale));
+        Settings(nTolerance, nOffset, 0);
+        const std::vector<CRing> result = Merge(1);
+        int nWrong = 0;
+        for (int nSample = 0; nSample < 300; ++nSample) {
+            const double x = random(6 * nScale) - 3 * nScale + 0.5, y = random(6 * nScale) - 3 * nScale + 0.5;
+            const bool bInRegion = InsideRings(region, x, y);
+            const double dEdge = DistanceToRings(region, x, y);
+            const double dMargin = nTolerance + 2;
+            bool bExpected;
+            if (nOffset > 0) {
+                const double dDistance = bInRegion ? 0 : dEdge;
+                if (std::fabs(dDistance - nOffset) < dMargin) {
+                    continue;
+                }
+                bExpected = dDistance < nOffset;
+            } else {
+                if (dEdge < dMargin || std::fabs(dEdge + nOffset) < dMargin) {
+                    continue;
+                }
+                bExpected = bInRegion && dEdge > -nOffset;
+            }
+            if (InsideRings(result, x, y) != bExpected) {
+                ++nWrong;
+            }
+        }
+        EXPECT_EQ(nWrong, 0) << "case " << nCase << ", offset " << nOffset;
+    }
+}
+
 TEST_F(CMergerTest, MinimumAreaDropsSmallOutlinesWithTheirHoles) {
     // A 6 x 6 frame (outline area 36) with a hole, and a large square.
     ASSERT_EQ(AddRect(A, 0, 0, 6, 6), 1);
