@@ -87,18 +87,18 @@ TEST(StartUp, TitleTextsAndIconComeFromTheHost) {
         int nIconPixels = 0;
         WaitUntil(
             [&] {
-                nIconPixels = CScreenPixels(rcIcon).Count(c.crIcon);
+                nIconPixels = CPixels(rcIcon).Count(c.crIcon);
                 return nIconPixels > 40;
             },
             10000);
         EXPECT_GT(nIconPixels, 40);
         COLORREF crOther = c.crIcon == kHostIconBoard ? kProgramIconBadge : kHostIconBoard;
-        EXPECT_EQ(CScreenPixels(rcIcon).Count(crOther), 0);
+        EXPECT_EQ(CPixels(rcIcon).Count(crOther), 0);
 
         // "click here." is drawn as a link, in the system's link colour.
         RECT rcLink;
         ::GetWindowRect(::GetDlgItem(hDialog, 1011), &rcLink);
-        EXPECT_TRUE(WaitUntil([&] { return CScreenPixels(rcLink).Count(::GetSysColor(COLOR_HIGHLIGHT)) > 5; },
+        EXPECT_TRUE(WaitUntil([&] { return CPixels(rcLink).Count(::GetSysColor(COLOR_HIGHLIGHT)) > 5; },
                               10000));
 
         EndWithDontSend(run, hDialog);
@@ -118,7 +118,7 @@ TEST(StartUp, AnAbsoluteHostPathIsShownAsGivenWithTheProgramsIcon) {
     EXPECT_EQ(ControlText(hDialog, 1004), Heading(strAbsolute));
     RECT rcIcon;
     ::GetWindowRect(::GetDlgItem(hDialog, 1005), &rcIcon);
-    EXPECT_TRUE(WaitUntil([&] { return CScreenPixels(rcIcon).Count(kProgramIconBadge) > 40; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return CPixels(rcIcon).Count(kProgramIconBadge) > 40; }, 10000));
     EndWithDontSend(run, hDialog);
 }
 

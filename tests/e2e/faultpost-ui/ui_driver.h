@@ -123,15 +123,3 @@ bool WaitForFocus(DWORD nThreadId, HWND hWnd, DWORD nTimeout = 10000);
 // Types a marker into the focused edit control and waits until it shows:
 // every earlier input, and whatever it posted, has been handled by then.
 bool InputBarrier(HWND hEdit, wchar_t chMarker = L'~');
-
-// Pixels of a screen rectangle, as RGB values.
-class CScreenPixels {
-  public:
-    explicit CScreenPixels(const RECT& rc);
-    int Count(COLORREF cr) const;
-    COLORREF At(int x, int y) const;
-
-  private:
-    int m_nWidth = 0, m_nHeight = 0;
-    std::vector<DWORD> m_arrPixels;
-};

@@ -149,7 +149,7 @@ TEST(ColorStatic, LinkShowsLinkColourThenHoverColourWithUnderlineThenLinkAgain) 
         PrepareLink(label);
         ::SetCursorPos(0, 0);
         label.RedrawNow();
-        CClientPixels idle(label.m_hWnd);
+        CPixels idle(label.m_hWnd);
         nWidth = idle.Width();
         nLinkIdle = idle.Count(kLink);
         nHoverIdle = idle.Count(kHover);
@@ -157,7 +157,7 @@ TEST(ColorStatic, LinkShowsLinkColourThenHoverColourWithUnderlineThenLinkAgain) 
             nUnderlineIdle = std::max(nUnderlineIdle, idle.LongestRun(y, kLink));
 
         HoverOver(d, label);
-        CClientPixels hovered(label.m_hWnd);
+        CPixels hovered(label.m_hWnd);
         nLinkHovered = hovered.Count(kLink);
         nHoverHovered = hovered.Count(kHover);
         for (int y = 0; y < hovered.Height(); ++y)
@@ -167,7 +167,7 @@ TEST(ColorStatic, LinkShowsLinkColourThenHoverColourWithUnderlineThenLinkAgain) 
         ::SetCursorPos(0, 0);
         d.Pump(400);
         bHoverAfter = label.m_bHover;
-        CClientPixels after(label.m_hWnd);
+        CPixels after(label.m_hWnd);
         nLinkAfter = after.Count(kLink);
         nHoverAfter = after.Count(kHover);
     });
@@ -193,10 +193,10 @@ TEST(ColorStatic, TextColourOutsideLinkModeAndHoverStateWithoutLinkMode) {
         PrepareLink(label);
         label.m_bLink = FALSE;
         label.RedrawNow();
-        nText = CClientPixels(label.m_hWnd).Count(kText);
+        nText = CPixels(label.m_hWnd).Count(kText);
         HoverOver(d, label);
         bHovering = label.m_bHover;
-        CClientPixels hovered(label.m_hWnd);
+        CPixels hovered(label.m_hWnd);
         nTextHovered = hovered.Count(kText);
         nHover = hovered.Count(kHover);
         ::SetCursorPos(0, 0);
@@ -210,7 +210,7 @@ TEST(ColorStatic, TextColourOutsideLinkModeAndHoverStateWithoutLinkMode) {
 
 TEST(ColorStatic, FocusRectangleOnlyWhileFocusedAndNotHovered) {
     CTestDialog dlg;
-    auto borderMarks = [](const CClientPixels& pixels) {
+    auto borderMarks = [](const CPixels& pixels) {
         int nMarks = 0;
         for (int x = 0; x < pixels.Width(); ++x)
             nMarks += pixels.At(x, 0) != kWhite;
@@ -228,11 +228,11 @@ TEST(ColorStatic, FocusRectangleOnlyWhileFocusedAndNotHovered) {
         ::SetCursorPos(0, 0);
         ::SetFocus(::GetDlgItem(d.m_hWnd, IDC_TEST_EDIT));
         label.RedrawNow();
-        nUnfocused = borderMarks(CClientPixels(label.m_hWnd));
+        nUnfocused = borderMarks(CPixels(label.m_hWnd));
         ::SetFocus(label.m_hWnd);
-        nFocused = borderMarks(CClientPixels(label.m_hWnd));
+        nFocused = borderMarks(CPixels(label.m_hWnd));
         HoverOver(d, label);
-        nFocusedHovered = borderMarks(CClientPixels(label.m_hWnd));
+        nFocusedHovered = borderMarks(CPixels(label.m_hWnd));
         ::SetCursorPos(0, 0);
         d.Pump(300);
     });
@@ -251,7 +251,7 @@ TEST(ColorStatic, IconIsCentredAndReplacesTheText) {
         label.m_crText = kText;
         HICON hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
         label.SetLabelIcon(hIcon, TRUE);
-        CClientPixels pixels(label.m_hWnd);
+        CPixels pixels(label.m_hWnd);
         int nLeft = (pixels.Width() - ::GetSystemMetrics(SM_CXICON)) / 2;
         int nTop = (pixels.Height() - ::GetSystemMetrics(SM_CYICON)) / 2;
         // The program icon: orange badge around (22, 22), nothing at (0, 0).
@@ -272,7 +272,7 @@ TEST(ColorStatic, CentredImageStyleDrawsOneCentredLineAndMarginsMoveTheText) {
         label.SetBackColor(kWhite, FALSE);
         label.m_crText = kText;
         label.RedrawNow();
-        CClientPixels plain(label.m_hWnd);
+        CPixels plain(label.m_hWnd);
         nTop = plain.FirstRow(kText);
         nBottom = plain.LastRow(kText);
         nHeight = plain.Height();
@@ -280,7 +280,7 @@ TEST(ColorStatic, CentredImageStyleDrawsOneCentredLineAndMarginsMoveTheText) {
         label.m_nMarginX = 20;
         label.m_nMarginY = 6;
         label.RedrawNow();
-        CClientPixels moved(label.m_hWnd);
+        CPixels moved(label.m_hWnd);
         nLeftMargin = moved.FirstColumn(kText);
         nTopMargin = moved.FirstRow(kText);
     });

@@ -22,7 +22,7 @@ struct SLinePixels {
 };
 
 CRows Rows(HWND hWnd) {
-    CClientPixels pixels(hWnd, true);
+    CPixels pixels(hWnd, true);
     CRows arrRows;
     for (int y = 0; y < pixels.Height(); ++y) {
         std::vector<COLORREF> row;

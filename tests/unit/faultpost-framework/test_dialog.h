@@ -3,6 +3,7 @@
 // runs test steps from inside its own modal loop.
 
 #include "controls/color_static.h"
+#include "desktop_input.h"
 #include "controls/static_line.h"
 #include "framework/dialog.h"
 #include "test_dialog_ids.h"
@@ -89,25 +90,4 @@ class CTestDialog : public CDialog {
     LRESULT OnKickIdle(WPARAM wParam, LPARAM);
     LRESULT OnTestAnswer(WPARAM wParam, LPARAM);
     void OnCheckClicked();
-};
-
-// A 32-bit copy of a window's client area (or its whole window) as drawn.
-class CClientPixels {
-  public:
-    explicit CClientPixels(HWND hWnd, bool bWholeWindow = false);
-    COLORREF At(int x, int y) const;
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
-    int Count(COLORREF cr) const;
-    // The longest run of one colour in row y.
-    int LongestRun(int y, COLORREF cr) const;
-    // First and last row holding the colour, -1 when none.
-    int FirstRow(COLORREF cr) const;
-    int LastRow(COLORREF cr) const;
-    int FirstColumn(COLORREF cr) const;
-
-  private:
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    std::vector<DWORD> m_arrPixels;
 };

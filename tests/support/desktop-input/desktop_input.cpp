@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 INPUT KeyInput(WORD nKey, bool bUp) {
     INPUT input = {};
@@ -154,4 +152,96 @@ void TypeIntoFileDialog(HWND hFileDialog, const std::wstring& strPath) {
     TypeText(strPath);
     ASSERT_TRUE(WaitUntil([&] { return WindowText(hBox) == strPath; })) << "typed text did not arrive";
     PressKey(VK_RETURN);
+}
+
+CPixels::CPixels(const RECT& rcScreen) {
+    HDC hdcScreen = ::GetDC(nullptr);
+    Copy(hdcScreen, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left,
+         rcScreen.bottom - rcScreen.top);
+    ::ReleaseDC(nullptr, hdcScreen);
+}
+
+CPixels::CPixels(HWND hWnd, bool bWholeWindow) {
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT rc;
+    if (bWholeWindow) {
+        ::GetWindowRect(hWnd, &rc);
+        ::OffsetRect(&rc, -rc.left, -rc.top);
+    } else {
+        ::GetClientRect(hWnd, &rc);
+    }
+    HDC hdcWindow = bWholeWindow ? ::GetWindowDC(hWnd) : ::GetDC(hWnd);
+    Copy(hdcWindow, 0, 0, rc.right, rc.bottom);
+    ::ReleaseDC(hWnd, hdcWindow);
+}
+
+void CPixels::Copy(HDC hdcSource, int x, int y, int nWidth, int nHeight) {
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = m_nWidth;
+    info.bmiHeader.biHeight = -m_nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HDC hdcMemory = ::CreateCompatibleDC(hdcSource);
+    HBITMAP hBitmap = ::CreateDIBSection(hdcSource, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = ::SelectObject(hdcMemory, hBitmap);
+    ::BitBlt(hdcMemory, 0, 0, m_nWidth, m_nHeight, hdcSource, x, y, SRCCOPY);
+    ::GdiFlush();
+    const DWORD* pPixels = static_cast<const DWORD*>(pBits);
+    m_arrPixels.assign(pPixels, pPixels + static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight));
+    ::SelectObject(hdcMemory, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hdcMemory);
+}
+
+COLORREF CPixels::At(int x, int y) const {
+    DWORD n = m_arrPixels[static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)];
+    return RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF);
+}
+
+int CPixels::Count(COLORREF cr) const {
+    int nCount = 0;
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+            nCount += At(x, y) == cr;
+    return nCount;
+}
+
+int CPixels::LongestRun(int y, COLORREF cr) const {
+    int nBest = 0, nRun = 0;
+    for (int x = 0; x < m_nWidth; ++x) {
+        nRun = At(x, y) == cr ? nRun + 1 : 0;
+        nBest = nRun > nBest ? nRun : nBest;
+    }
+    return nBest;
+}
+
+int CPixels::FirstRow(COLORREF cr) const {
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+            if (At(x, y) == cr)
+                return y;
+    return -1;
+}
+
+int CPixels::LastRow(COLORREF cr) const {
+    for (int y = m_nHeight - 1; y >= 0; --y)
+        for (int x = 0; x < m_nWidth; ++x)
+            if (At(x, y) == cr)
+                return y;
+    return -1;
+}
+
+int CPixels::FirstColumn(COLORREF cr) const {
+    for (int x = 0; x < m_nWidth; ++x)
+        for (int y = 0; y < m_nHeight; ++y)
+            if (At(x, y) == cr)
+                return x;
+    return -1;
 }
