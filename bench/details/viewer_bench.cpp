@@ -97,8 +97,13 @@ class CBenchDetail : public CCrashDetail {
     std::string m_strBytes;
 };
 
-BEGIN_MESSAGE_TABLE(CBenchDetail, CCrashDetail)
-Msg::OnMessage<&CBenchDetail::OnRun>(WM_BENCH_RUN), END_MESSAGE_TABLE()
+const SMessageMap* CBenchDetail::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnMessage<&CBenchDetail::OnRun>(WM_BENCH_RUN),
+    };
+    static const SMessageMap s_map = {CCrashDetail::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 } // namespace
 
 int main() {

@@ -60,18 +60,22 @@ CCrashDetail::CCrashDetail(CAttachmentArray& arrAttachments, CWnd* pParent)
     m_dropTarget.BindList(&m_lstFiles, m_pAttachments);
 }
 
-BEGIN_MESSAGE_TABLE(CCrashDetail, CDialog)
-Msg::OnMessage<&CCrashDetail::OnKickIdle>(WM_KICKIDLE),
-    SMessageEntry{WM_NOTIFY, IDC_FILE_LIST, static_cast<UINT>(LVN_ITEMACTIVATE),
-                  &CCrashDetail::CallItemActivate},
-    Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_TEXT, BN_CLICKED),
-    Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_HEX, BN_CLICKED),
-    Msg::OnCommand<&CCrashDetail::OnAdd>(IDC_ADD_FILE, BN_CLICKED),
-    Msg::OnCommand<&CCrashDetail::OnDelete>(IDC_DELETE_FILE, BN_CLICKED),
-    Msg::OnNotice<&CCrashDetail::OnDestroy>(WM_DESTROY),
-    END_MESSAGE_TABLE()
+const SMessageMap* CCrashDetail::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnMessage<&CCrashDetail::OnKickIdle>(WM_KICKIDLE),
+        SMessageEntry{WM_NOTIFY, IDC_FILE_LIST, static_cast<UINT>(LVN_ITEMACTIVATE),
+                      &CCrashDetail::CallItemActivate},
+        Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_TEXT, BN_CLICKED),
+        Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_HEX, BN_CLICKED),
+        Msg::OnCommand<&CCrashDetail::OnAdd>(IDC_ADD_FILE, BN_CLICKED),
+        Msg::OnCommand<&CCrashDetail::OnDelete>(IDC_DELETE_FILE, BN_CLICKED),
+        Msg::OnNotice<&CCrashDetail::OnDestroy>(WM_DESTROY),
+    };
+    static const SMessageMap s_map = {CDialog::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 
-        void CCrashDetail::DoDataExchange(CDataExchange* pDX) {
+void CCrashDetail::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LINE_TOP, m_lineTop);
     DDX_Control(pDX, IDC_LINE_BOTTOM, m_lineBottom);

@@ -150,19 +150,3 @@ template <auto Fn> constexpr SMessageEntry OnHelpInfo() {
     }                                                                                                        \
                                                                                                              \
   private:
-
-// The table's definition in short, for a class whose entries need no other
-// statements: BEGIN_MESSAGE_TABLE(Class, Base) entries, END_MESSAGE_TABLE().
-// clang-format off
-#define BEGIN_MESSAGE_TABLE(Class, BaseClass)                                                             \
-    const SMessageMap* Class::GetThisMessageMap()                                                         \
-    {                                                                                                     \
-        static const SMessageMap* const s_pBase = BaseClass::GetThisMessageMap();                         \
-        static const SMessageEntry s_entries[] = {
-
-#define END_MESSAGE_TABLE()                                                                               \
-        };                                                                                                \
-        static const SMessageMap s_map = {s_pBase, s_entries, std::size(s_entries)};                      \
-        return &s_map;                                                                                    \
-    }
-// clang-format on

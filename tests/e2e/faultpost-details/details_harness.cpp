@@ -25,11 +25,15 @@ BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam) {
 
 } // namespace
 
-BEGIN_MESSAGE_TABLE(CTestCrashDetail, CCrashDetail)
-Msg::OnMessage<&CTestCrashDetail::OnRunStep>(WM_TEST_RUN_STEP),
-    END_MESSAGE_TABLE()
+const SMessageMap* CTestCrashDetail::GetThisMessageMap() {
+    static const SMessageEntry s_entries[] = {
+        Msg::OnMessage<&CTestCrashDetail::OnRunStep>(WM_TEST_RUN_STEP),
+    };
+    static const SMessageMap s_map = {CCrashDetail::GetThisMessageMap(), s_entries, std::size(s_entries)};
+    return &s_map;
+}
 
-        BOOL CTestCrashDetail::PreTranslateMessage(MSG* pMsg) {
+BOOL CTestCrashDetail::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->wParam == VK_DELETE && pMsg->message == WM_KEYDOWN)
         ++m_nDeleteDowns;
     BOOL bResult = CCrashDetail::PreTranslateMessage(pMsg);
