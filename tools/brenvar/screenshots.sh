@@ -3,7 +3,8 @@
 # visual style and with the classic look, and of its details dialog showing
 # the crash log as text and the minidump in hexadecimal, into
 # BUILD_DIR/screenshots/.
-# Usage: screenshots.sh BUILD_DIR (with the Wine environment of ./run).
+# Usage: ./run screenshots, or screenshots.sh BUILD_DIR inside the Wine
+# environment of ./run.
 set -euo pipefail
 BUILD=$(cd "${1:?usage: screenshots.sh BUILD_DIR}" && pwd)
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -37,7 +37,7 @@ class CWorkspace {
 };
 
 // A key of the test's own under HKCU\Software\FaultpostUiTests with one
-// value, gone afterwards: a registry export that does not hang on what the
+// value, gone afterwards: a registry export that does not depend on what the
 // prefix's registry holds.
 class CTestRegistryKey {
   public:
