@@ -4,7 +4,7 @@
 //   fp-bench-regfill create SUBKEY_OF_HKCU VALUES SUBKEYS
 //   fp-bench-regfill delete SUBKEY_OF_HKCU
 
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 
 #include <shellapi.h>
 

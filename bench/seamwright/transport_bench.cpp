@@ -24,9 +24,9 @@ const DWORD kChunk = 0x100000;
 
 int RunRawReader(unsigned long long nExpected) {
     const std::string strBase = ::GetCommandLineA();
-    UniqueFileHandle hIn(
+    UniqueFile hIn(
         ::CreateFileA((strBase + "_forward").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    UniqueFileHandle hOut(
+    UniqueFile hOut(
         ::CreateFileA((strBase + "_backward").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!hIn || !hOut)
         return 3;

@@ -5,7 +5,7 @@
 #include "details/crash_detail.h"
 #include "details/hex_dump.h"
 #include "details/view_text.h"
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 #include "framework/wait_cursor.h"
 #include "resources/details_resource.h"
 

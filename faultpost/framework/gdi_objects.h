@@ -1,7 +1,7 @@
 #pragma once
 // Fonts and brushes owned by the object that made them.
 
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 
 #include <windows.h>
 

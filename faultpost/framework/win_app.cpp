@@ -1,6 +1,6 @@
 #include "framework/win_app.h"
 
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 #include "framework/wnd.h"
 
 #include <ole2.h>

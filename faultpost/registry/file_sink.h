@@ -4,7 +4,7 @@
 
 #include "registry/output_sink.h"
 
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 
 #include "registry/registry_source.h"
 
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 
 #include <windows.h>
 

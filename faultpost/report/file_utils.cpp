@@ -1,6 +1,6 @@
 #include "report/file_utils.h"
 
-#include "report/find_handle.h"
+#include "unique_handle.h"
 
 #include <objbase.h>
 #include <shlwapi.h>

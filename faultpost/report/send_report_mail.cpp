@@ -2,7 +2,7 @@
 
 #include "framework/system_library.h"
 #include "framework/text_format.h"
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 #include "report/file_utils.h"
 #include "resources/resource.h"
 

@@ -6,7 +6,7 @@
 #include "controls/color_static.h"
 #include "controls/static_line.h"
 #include "framework/dialog.h"
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 #include "shell/attachment.h"
 
 #include <string>

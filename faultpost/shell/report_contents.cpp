@@ -1,7 +1,7 @@
 #include "shell/report_contents.h"
 
 #include "registry/registry_export.h"
-#include "report/find_handle.h"
+#include "unique_handle.h"
 
 #include <shlwapi.h>
 

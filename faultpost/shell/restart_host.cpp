@@ -1,6 +1,6 @@
 #include "shell/restart_host.h"
 
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 //
 // Output is UTF-8, one record a line, fields separated by tabs.
 
-#include "framework/unique_handle.h"
+#include "unique_handle.h"
 #include "registry/registry_export.h"
 #include "report/build_report.h"
 #include "shell/report_contents.h"

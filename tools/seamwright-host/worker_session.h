@@ -56,8 +56,8 @@ class CWorkerSession {
     void EndWorker();
 
     std::string m_strBase;
-    UniqueFileHandle m_hForward;
-    UniqueFileHandle m_hBackward;
+    UniqueFile m_hForward;
+    UniqueFile m_hBackward;
     UniqueKernelHandle m_hProcess;
     UniqueKernelHandle m_hAbort;
     LARGE_INTEGER m_liStart{};

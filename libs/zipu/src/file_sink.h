@@ -23,7 +23,7 @@ class CFileSink : public IByteSink {
     bool Flush();
     bool WriteAll(const uint8_t* pData, size_t nSize);
 
-    CUniqueFile m_hFile;
+    UniqueFile m_hFile;
     std::vector<uint8_t> m_arrPending;
     uint64_t m_nFlushed = 0; // bytes already in the file
     bool m_bFailed = false;

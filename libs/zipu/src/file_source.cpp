@@ -9,7 +9,7 @@ namespace {
 
 class CFileReader : public IEntryReader {
   public:
-    explicit CFileReader(CUniqueFile hFile) : m_hFile(std::move(hFile)) {}
+    explicit CFileReader(UniqueFile hFile) : m_hFile(std::move(hFile)) {}
 
     bool Read(uint8_t* pBuffer, size_t nWanted, size_t& nRead) override {
         DWORD nChunk = static_cast<DWORD>(nWanted > 0x40000000u ? 0x40000000u : nWanted);
@@ -21,7 +21,7 @@ class CFileReader : public IEntryReader {
     }
 
   private:
-    CUniqueFile m_hFile;
+    UniqueFile m_hFile;
 };
 
 } // namespace
@@ -31,7 +31,7 @@ std::unique_ptr<IEntryReader> CFileSource::Open(size_t nEntry, uint64_t& nSize) 
     if (nEntry >= m_arrPaths.size() || m_arrPaths[nEntry].empty())
         return nullptr;
     // Others may keep the file open for writing (a log still in use).
-    CUniqueFile hFile(::CreateFileW(m_arrPaths[nEntry].c_str(), GENERIC_READ,
+    UniqueFile hFile(::CreateFileW(m_arrPaths[nEntry].c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!hFile)

@@ -48,7 +48,7 @@ bool ListFolder(const std::wstring& strFolder, std::vector<CListed>& arrFiles,
                 std::vector<CListed>& arrFolders) {
     WIN32_FIND_DATAW fd;
     std::wstring strPattern = strFolder + L"\\*";
-    CUniqueFind hFind(::FindFirstFileExW(strPattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+    UniqueFind hFind(::FindFirstFileExW(strPattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
                                          nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!hFind)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND;

@@ -44,6 +44,13 @@ struct FileHandleTraits {
     static void Close(pointer h) noexcept { ::CloseHandle(h); }
 };
 
+// Search handles of FindFirstFileW fail with INVALID_HANDLE_VALUE too.
+struct FindHandleTraits {
+    using pointer = HANDLE;
+    static pointer Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(pointer h) noexcept { ::FindClose(h); }
+};
+
 // Processes, threads and events fail with null.
 struct KernelHandleTraits {
     using pointer = HANDLE;
@@ -83,6 +90,7 @@ template <class T> struct LocalMemoryTraits {
 };
 
 using UniqueFile = UniqueHandle<FileHandleTraits>;
+using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueModule = UniqueHandle<ModuleHandleTraits>;
 using UniqueRegKey = UniqueHandle<RegKeyTraits>;
