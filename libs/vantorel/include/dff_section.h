@@ -1,6 +1,8 @@
 #pragma once
 
-#if defined(VANTOREL_BUILD)
+#if !defined(_WIN32)
+#define VANTOREL_API
+#elif defined(VANTOREL_BUILD)
 #define VANTOREL_API __declspec(dllexport)
 #else
 #define VANTOREL_API __declspec(dllimport)

@@ -27,6 +27,8 @@ class CTempFolder {
     std::wstring m_strPath;
 };
 
+// Reads a whole file (by UTF-16 path, for Windows).
+bool ReadWholeFile(const std::wstring& strPath, std::vector<uint8_t>& arrBytes);
 bool WriteBytes(const std::wstring& strPath, const std::vector<uint8_t>& arrBytes);
 bool WriteText(const std::wstring& strPath, const std::string& strText);
 bool MakeFolder(const std::wstring& strPath);

@@ -191,20 +191,6 @@ bool ExtractEntry(const std::vector<uint8_t>& arrBytes, const CReadEntry& entry,
     return true;
 }
 
-bool ReadWholeFile(const std::wstring& strPath, std::vector<uint8_t>& arrBytes) {
-    arrBytes.clear();
-    FILE* f = _wfopen(strPath.c_str(), L"rb");
-    if (!f)
-        return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        arrBytes.insert(arrBytes.end(), buf, buf + n);
-    bool bOk = !ferror(f);
-    fclose(f);
-    return bOk;
-}
-
 std::vector<std::string> EntryNames(const CReadArchive& archive) {
     std::vector<std::string> arrNames;
     for (const CReadEntry& e : archive.m_arrEntries)

@@ -40,7 +40,4 @@ bool ReadArchive(const std::vector<uint8_t>& arrBytes, CReadArchive& archive, st
 bool ExtractEntry(const std::vector<uint8_t>& arrBytes, const CReadEntry& entry, std::vector<uint8_t>& arrOut,
                   std::string& strError);
 
-// Reads a whole file (by UTF-16 path, for Windows).
-bool ReadWholeFile(const std::wstring& strPath, std::vector<uint8_t>& arrBytes);
-
 std::vector<std::string> EntryNames(const CReadArchive& archive);
