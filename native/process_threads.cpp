@@ -2,7 +2,20 @@
 // /proc/self/task.
 #include <dirent.h>
 
+#include <thread>
+
 #include "test_support.h"
+
+namespace {
+
+// ThreadSanitizer starts a thread of its own with the first thread a program
+// creates; one short thread at start-up makes it part of every count.
+const bool g_bRuntimeThreadsStarted = [] {
+    std::thread([] {}).join();
+    return true;
+}();
+
+} // namespace
 
 int CountProcessThreads() {
     DIR* pDir = opendir("/proc/self/task");
