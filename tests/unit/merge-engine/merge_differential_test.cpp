@@ -27,8 +27,6 @@ using polygon_check::CRings;
 using polygon_check::EForm;
 using polygon_check::Int128;
 
-const int kMaxReportedJobs = 10;
-
 uint64_t EnvNumber(const char* pszName, uint64_t nDefault) {
     const char* psz = std::getenv(pszName);
     return psz && *psz ? std::strtoull(psz, nullptr, 10) : nDefault;
@@ -170,7 +168,8 @@ struct CTally {
     void Finish(CJobCheck& check) {
         ++nJobs;
         nInvalidRuns += check.m_nInvalid;
-        if (check.Failed() && ++nFailed <= kMaxReportedJobs) {
+        // MERGE_DIFF_REPORT failing jobs are written out (10 unless set).
+        if (check.Failed() && ++nFailed <= static_cast<int>(EnvNumber("MERGE_DIFF_REPORT", 10))) {
             ADD_FAILURE() << check.Report();
         }
     }

@@ -34,7 +34,8 @@ struct CExactCase {
     bool bOnlyInputPoints; // every output vertex is an input vertex (plus 'extra')
     Points extra;          // other points the output may use (grid crossings)
     int nSeparateRings;    // ring count of the separate form; -1: not checked
-    double dAreaTolerance; // > 0: compare the area within this (arcs)
+    double dAreaTolerance; // > 0: compare the area with dArea within this (arcs)
+    double dArea;
 };
 
 CJob Job(std::vector<std::vector<int32_t>> blocks, int32_t nTolerance = 0, int32_t nOffset = 0,
@@ -87,13 +88,12 @@ std::vector<CExactCase> Cases() {
     const auto add = [&](const char* pszName, CJob job, int nOperation, Int128 nTwiceArea,
                          bool bReferenceRight, bool bOnlyInputPoints, Points extra = {}, int nRings = -1) {
         cases.push_back(CExactCase{pszName, std::move(job), nOperation, nTwiceArea, bReferenceRight,
-                                   bOnlyInputPoints, std::move(extra), nRings, 0});
+                                   bOnlyInputPoints, std::move(extra), nRings, 0, 0});
     };
     const auto addApprox = [&](const char* pszName, CJob job, int nOperation, double dArea, double dTolerance,
                                bool bReferenceRight) {
-        cases.push_back(
-            CExactCase{pszName, std::move(job), nOperation, 0, bReferenceRight, false, {}, -1, dTolerance});
-        cases.back().nTwiceArea = static_cast<Int128>(std::llround(2 * dArea));
+        cases.push_back(CExactCase{
+            pszName, std::move(job), nOperation, 0, bReferenceRight, false, {}, -1, dTolerance, dArea});
     };
 
     // Self-crossing rings. The reference keeps only the lobes that turn
@@ -300,8 +300,7 @@ TEST(MergeExactTest, EveryCaseGivesTheExactAnswerInBothForms) {
                       "");
             const Int128 nTwice = polygon_check::TwiceTotalArea(run.rings);
             if (c.dAreaTolerance > 0) {
-                EXPECT_NEAR(static_cast<double>(nTwice) / 2, static_cast<double>(c.nTwiceArea) / 2,
-                            c.dAreaTolerance);
+                EXPECT_NEAR(static_cast<double>(nTwice) / 2, c.dArea, c.dAreaTolerance);
             } else {
                 EXPECT_EQ(polygon_check::ToString(nTwice), polygon_check::ToString(c.nTwiceArea));
             }

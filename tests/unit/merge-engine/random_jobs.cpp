@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "polygon_check/validity.h"
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -16,21 +18,40 @@ int RandomSet(CRandom& random) {
     return static_cast<int>(random.Between(0, 1)) | (random.Chance(25) ? kHoleA : 0);
 }
 
+// A simple ring, so the reference (which loses lobes of self-crossing rings)
+// is right about it: checked exactly, since rounding to the grid can fold a
+// small ring.
+bool IsSimple(const std::vector<std::pair<int64_t, int64_t>>& pts) {
+    std::vector<polygon_check::CPt> ring;
+    for (const auto& pt : pts) {
+        ring.push_back(polygon_check::CPt{static_cast<int32_t>(pt.first), static_cast<int32_t>(pt.second)});
+    }
+    polygon_check::CRings rings;
+    rings.AddRing(ring);
+    if (polygon_check::TwiceRingArea(rings, 0) < 0) {
+        std::reverse(rings.points.begin(), rings.points.end());
+    }
+    return polygon_check::CheckValidity(rings, polygon_check::EForm::Separate).empty();
+}
+
 std::vector<int32_t> StarRing(CRandom& random, int nSet, const CBox& box) {
-    const int n = static_cast<int>(random.Between(3, 9));
     const int64_t r = std::max<int64_t>(2, box.e / 2);
-    const int64_t px = box.cx + random.Between(-box.e / 2, box.e / 2);
-    const int64_t py = box.cy + random.Between(-box.e / 2, box.e / 2);
-    std::vector<double> angles;
-    for (int i = 0; i < n; ++i) {
-        angles.push_back(random.Unit() * 2 * kPi);
-    }
-    std::sort(angles.begin(), angles.end());
     std::vector<std::pair<int64_t, int64_t>> pts;
-    for (double a : angles) {
-        const double dRadius = r * (0.25 + 0.75 * random.Unit());
-        pts.emplace_back(px + std::llround(dRadius * std::cos(a)), py + std::llround(dRadius * std::sin(a)));
-    }
+    do {
+        const int n = static_cast<int>(random.Between(3, 9));
+        const int64_t px = box.cx + random.Between(-box.e / 2, box.e / 2);
+        const int64_t py = box.cy + random.Between(-box.e / 2, box.e / 2);
+        // One angle in each of n equal sectors: no gap between neighbours
+        // reaches half a turn, so the centre stays inside.
+        const double dStart = random.Unit() * 2 * kPi;
+        pts.clear();
+        for (int i = 0; i < n; ++i) {
+            const double a = dStart + 2 * kPi * (i + 0.9 * random.Unit()) / n;
+            const double dRadius = r * (0.25 + 0.75 * random.Unit());
+            pts.emplace_back(px + std::llround(dRadius * std::cos(a)),
+                             py + std::llround(dRadius * std::sin(a)));
+        }
+    } while (!IsSimple(pts));
     if (random.Chance(50)) {
         std::reverse(pts.begin(), pts.end());
     }
