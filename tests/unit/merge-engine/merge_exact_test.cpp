@@ -222,6 +222,9 @@ std::vector<CExactCase> Cases() {
     add("arc with both ends on one ray, clockwise, is straight",
         Job({CBlock(kSetA).Move(20, 0).Arc(10, 0, -1, 0, 0).Line(10, -10).Line(20, -10).Words()}), kUnion,
         200, true, true);
+    add("whole circle of radius zero covers nothing",
+        Job({DiscBlock(kSetA, 5, 5, 0, 1), DiscBlock(kSetB, 5, 5, 0, -1), RectBlock(kSetA, 20, 0, 30, 10)}),
+        kUnion, 200, true, true, {}, 1);
     for (int nDirection : {1, -1}) {
         addApprox("whole circle", Job({DiscBlock(kSetA, 0, 0, 1000, nDirection)}, 1), kUnion, kPi * 1e6,
                   2 * kPi * 1000 * 2, true);
