@@ -1,6 +1,7 @@
 #include "merge_driver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "corvane.h"
@@ -194,18 +195,30 @@ DBD_GeomHdr* CMergeDriver::RunMerge(int32_t nOperation) {
 }
 
 void CMergeDriver::WriteResult(const DBD_GeomHdr* pFirst) {
+    // A polygon whose size does not fit its size word cannot be sent; rather
+    // than a partial answer the host then gets the closing word alone.
+    for (const DBD_GeomHdr* pRecord = pFirst; pRecord != nullptr; pRecord = pRecord->GetNext()) {
+        if (GetPolygonEncodingSize(pRecord) > INT32_MAX) {
+            Corvane::DebugOutput("Corvane : result polygon too large for one block, no result sent\n");
+            return;
+        }
+    }
+    // Each polygon is encoded straight into the pipe's collecting buffer, a
+    // stack piece at a time: no allocation, so none can fail.
+    class CPipeSink final : public CWordSink {
+      public:
+        void Write(const int32_t* pWords, uint32_t nCount) override {
+            Corvane::WriteToPipe(pWords, nCount, false);
+        }
+    };
+    CPipeSink sink;
     for (const DBD_GeomHdr* pRecord = pFirst; pRecord != nullptr; pRecord = pRecord->GetNext()) {
         const int64_t nSize = GetPolygonEncodingSize(pRecord);
         if (nSize == 0)
             continue;
-        if (nSize + 2 > Corvane::GetBlockCapacity() && !Corvane::ReplaceBlockArray(nSize + kGrowWords)) {
-            Corvane::DebugOutput("Corvane : result polygon too large to hold, dropped\n");
-            continue;
-        }
-        int32_t* pBlock = Corvane::GetBlockArray();
-        pBlock[0] = static_cast<int32_t>(nSize);
-        EncodePolygon(pRecord, pBlock + 1);
-        Corvane::WriteToPipe(pBlock, static_cast<uint32_t>(nSize + 1), false);
+        const int32_t nSizeWord = static_cast<int32_t>(nSize);
+        Corvane::WriteToPipe(&nSizeWord, 1, false);
+        EncodePolygon(pRecord, sink);
         m_nWordsWritten += nSize + 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "polygon_codec.h"
 
+#include <algorithm>
+
 #include "geometry.h"
 
 namespace {
@@ -38,26 +40,51 @@ int64_t GetPolygonEncodingSize(const SYS_GeomNode* pNode) {
     return nSize;
 }
 
-int64_t EncodePolygon(const SYS_GeomNode* pNode, int32_t* pWords) {
+int64_t EncodePolygon(const SYS_GeomNode* pNode, CWordSink& sink) {
     ODB_PolyGeomIter iter(pNode);
     const SYS_Point* pVertex = iter.GetVertex();
     if (pVertex == nullptr)
         return 0;
-    int32_t* pOut = pWords;
-    *pOut++ = pVertex->x;
-    *pOut++ = pVertex->y;
+    // Room for one more vertex (5 words) is kept, so a vertex never splits.
+    int32_t aPiece[kEncodePieceWords];
+    uint32_t nFill = 0;
+    int64_t nTotal = 0;
+    aPiece[nFill++] = pVertex->x;
+    aPiece[nFill++] = pVertex->y;
     SYS_Point ptArc = {0, 0};
     int32_t nArc = ArcAt(iter, &ptArc);
     while (Step(iter)) {
+        if (nFill + 5 > kEncodePieceWords) {
+            sink.Write(aPiece, nFill);
+            nTotal += nFill;
+            nFill = 0;
+        }
         pVertex = iter.GetVertex();
-        *pOut++ = pVertex->x;
-        *pOut++ = pVertex->y;
-        *pOut++ = nArc;
+        aPiece[nFill++] = pVertex->x;
+        aPiece[nFill++] = pVertex->y;
+        aPiece[nFill++] = nArc;
         if (nArc != 0) {
-            *pOut++ = ptArc.x;
-            *pOut++ = ptArc.y;
+            aPiece[nFill++] = ptArc.x;
+            aPiece[nFill++] = ptArc.y;
         }
         nArc = ArcAt(iter, &ptArc);
     }
-    return pOut - pWords;
+    sink.Write(aPiece, nFill);
+    return nTotal + nFill;
+}
+
+int64_t EncodePolygon(const SYS_GeomNode* pNode, int32_t* pWords) {
+    class CMemorySink final : public CWordSink {
+      public:
+        explicit CMemorySink(int32_t* pOut) : m_pOut(pOut) {}
+        void Write(const int32_t* pWords, uint32_t nCount) override {
+            std::copy(pWords, pWords + nCount, m_pOut);
+            m_pOut += nCount;
+        }
+
+      private:
+        int32_t* m_pOut;
+    };
+    CMemorySink sink(pWords);
+    return EncodePolygon(pNode, sink);
 }

@@ -58,6 +58,44 @@ CJob MakeDiamondGrid(int nRows, int nColumns) {
     return job;
 }
 
+CJob MakeOctagonGrid(int nRows, int nColumns, double dDegrees, int64_t nOriginX, int64_t nOriginY) {
+    const double kPi = 3.14159265358979323846;
+    const int32_t nPitch = 1000;
+    // Flats at 600 from the centre put the corners at 600 / cos(22.5 deg).
+    const double dRadius = 600 / std::cos(kPi / 8);
+    const double dTurn = dDegrees * kPi / 180;
+    CJob job;
+    for (int r = 0; r < nRows; ++r)
+        for (int c = 0; c < nColumns; ++c) {
+            const double dX = double(nOriginX) + c * nPitch;
+            const double dY = double(nOriginY) + r * nPitch;
+            std::vector<CVertex> arrVertices;
+            for (int k = 0; k < 8; ++k) {
+                const double dAngle = dTurn + kPi / 8 + k * kPi / 4;
+                arrVertices.push_back(
+                    Vertex(dX + dRadius * std::cos(dAngle), dY + dRadius * std::sin(dAngle)));
+            }
+            AddPolygon(job, false, std::move(arrVertices));
+        }
+    job.m_eMerge = EMergeOp::Union;
+    return job;
+}
+
+CJob MakeRoundPadGrid(int nRows, int nColumns, int64_t nOriginX, int64_t nOriginY) {
+    const int32_t nPitch = 1000;
+    const int32_t nRadius = 600;
+    CJob job;
+    for (int r = 0; r < nRows; ++r)
+        for (int c = 0; c < nColumns; ++c) {
+            const int32_t nX = static_cast<int32_t>(nOriginX + int64_t(c) * nPitch);
+            const int32_t nY = static_cast<int32_t>(nOriginY + int64_t(r) * nPitch);
+            AddPolygon(job, false,
+                       {CVertex{nX + nRadius, nY, 0, 0, 0}, CVertex{nX + nRadius, nY, 1, nX, nY}});
+        }
+    job.m_eMerge = EMergeOp::Union;
+    return job;
+}
+
 CJob MakeTracesAndPads(int nTraces, int nPads, int nRectangles, EMergeOp eOp) {
     CRandom random(20240611);
     CJob job;

@@ -2,11 +2,16 @@
 # Worker benchmarks, figures side by side:
 #  1. transport: input blocks through the real pipes to the worker beside the
 #     pass-through test engine, against a raw copy of the same bytes;
-#  2. engine: board-like jobs through seamwright-host + Seamwright + the real
+#  2. merge engines: the shipped engine and the Boost.Polygon reference in
+#     one process (time, peak heap, area), beside the worker end to end;
+#  3. engine: board-like jobs through seamwright-host + Seamwright + the real
 #     engine, against Boost.Geometry doing the same in one process.
 # Usage: bench/seamwright/run.sh BUILD_DIR   (Wine set up by ./run bench)
 # SEAMWRIGHT_BENCH_MIB (default 256) and SEAMWRIGHT_BENCH_REPEAT (default 3)
-# size the transport runs.
+# size the transport runs; SEAMWRIGHT_BENCH_MERGE_REPEAT (default 1) takes
+# the best of that many engine runs; SEAMWRIGHT_BENCH_JOBS="a b" picks
+# merge workloads (names: seamwright-bench-merge list); SEAMWRIGHT_BENCH_SKIP
+# ="transport geometry" leaves sections out.
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 bin="$build/bin"
@@ -16,9 +21,13 @@ mkdir -p "$work"
 # Windows paths for the programs; Wine maps the Unix root to drive Z:.
 winpath() { echo "Z:${1//\//\\}"; }
 
+skip=" ${SEAMWRIGHT_BENCH_SKIP:-} "
+
 echo "-- transport (host -> worker)"
 recording="$build/engines/recording/Seamwright.exe"
-if [ -f "$recording" ]; then
+if [[ "$skip" == *" transport "* ]]; then
+  echo "skipped"
+elif [ -f "$recording" ]; then
   wine "$bin/seamwright-bench-transport.exe" --worker "$(winpath "$recording")" \
     --mib "${SEAMWRIGHT_BENCH_MIB:-256}" --repeat "${SEAMWRIGHT_BENCH_REPEAT:-3}" | tr -d '\r'
 else
@@ -26,7 +35,47 @@ else
 fi
 
 echo
+echo "-- merge engines in one process (best of ${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}), and the worker end to end"
+merge="$bin/seamwright-bench-merge.exe"
+wine "$merge" gen "$(winpath "$work")"
+# The worker's summary: "out: ..., area A" and "time: T s ...".
+worker_run() {
+  local summary
+  summary=$(wine "$bin/seamwright-host.exe" --timeout-ms 0 --summary --out "$(winpath "$work/$1.txt")" \
+    --send-words "$(winpath "$work/$1.words")" | tr -d '\r')
+  printf '%s %s' "$(sed -n 's/^time: \([0-9.]*\) s.*/\1/p' <<<"$summary")" \
+    "$(sed -n 's/^out: .*, area \(.*\)$/\1/p' <<<"$summary")"
+}
+# Columns: seconds, peak heap MiB, area; "x" is reference time / shipped time.
+printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s | %8s %16s\n' "job" "shipped" "MiB" "area" \
+  "referenc" "MiB" "area" "x" "worker" "area"
+for job in ${SEAMWRIGHT_BENCH_JOBS:-$(wine "$merge" list | tr -d '\r')}; do
+  out=$(wine "$merge" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}" | tr -d '\r')
+  read -r _ s_time s_mib s_area _ <<<"$(grep '^shipped' <<<"$out")"
+  read -r _ r_time r_mib r_area _ <<<"$(grep '^reference' <<<"$out")"
+  ratio=-
+  if [[ "$s_time" =~ ^[0-9.]+$ && "$r_time" =~ ^[0-9.]+$ ]]; then
+    ratio=$(awk -v r="$r_time" -v s="$s_time" 'BEGIN { printf("%.2f", (s > 0) ? r / s : 0) }')
+  else
+    r_mib=-; r_area=-
+  fi
+  [[ "$s_time" =~ ^[0-9.]+$ ]] || { s_mib=-; s_area=-; }
+  read -r w_time w_area <<<"$(worker_run "$job")"
+  [[ "$w_time" =~ ^[0-9.]+$ ]] && w_time=$(awk -v t="$w_time" 'BEGIN { printf("%.3f", t) }')
+  printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s | %8s %16s\n' "$job" "$s_time" "$s_mib" "$s_area" \
+    "$r_time" "$r_mib" "$r_area" "$ratio" "$w_time" "$w_area"
+done
+echo "(shipped: CMergeEngine of this tree; reference: the Boost.Polygon engine kept in tests/reference-engine;"
+echo " both in one process, blocks handed over and merged in the separate form, seconds and peak heap above"
+echo " the start. Worker: seamwright-host to Seamwright with the built Tessaline.dll, first word to closing 0."
+echo " 'rejected' / 'out-of-range': outside the engine's coordinate range.)"
+
+echo
 echo "-- engine: board-like jobs (fixed seeds), Seamwright end to end vs Boost.Geometry in process"
+if [[ "$skip" == *" geometry "* ]]; then
+  echo "skipped"
+  exit 0
+fi
 wine "$bin/seamwright-bench-engine.exe" gen "$(winpath "$work")"
 printf '%-22s | %9s %18s %8s %7s | %9s %18s %8s %7s\n' "job" "seamwright" "area" "outlines" "holes" \
   "boost.geo" "area" "outlines" "holes"

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,16 @@
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// Arrays asked for with new (std::nothrow) larger than this many bytes are
+// refused: the block array cannot grow to the size of a result polygon.
+size_t g_nNothrowArrayLimit = SIZE_MAX;
+
+void* operator new[](std::size_t nBytes, const std::nothrow_t&) noexcept {
+    if (nBytes > g_nNothrowArrayLimit)
+        return nullptr;
+    return std::malloc(nBytes != 0 ? nBytes : 1);
+}
+
 namespace {
 
 using Words = std::vector<int32_t>;
@@ -28,7 +40,7 @@ struct Vertex {
 // An engine that records its calls and answers as scripted.
 class CFakeMerger final : public IMerger {
   public:
-    enum class EAnswer { Chain, Null, ThrowInt, ThrowStd };
+    enum class EAnswer { Chain, Null, ThrowInt, ThrowStd, ThrowBadAlloc };
 
     int Release() override {
         m_calls.push_back("Release");
@@ -59,6 +71,8 @@ class CFakeMerger final : public IMerger {
             throw 42;
         case EAnswer::ThrowStd:
             throw std::runtime_error("merge failed");
+        case EAnswer::ThrowBadAlloc:
+            throw std::bad_alloc();
         case EAnswer::Chain:
             break;
         }
@@ -176,8 +190,8 @@ TEST_F(MergeDriverTest, TimingLinesLeaveTheMergeOut) {
 }
 
 TEST_F(MergeDriverTest, MergeFailuresAnswerOnlyTheClosingWord) {
-    for (auto answer :
-         {CFakeMerger::EAnswer::Null, CFakeMerger::EAnswer::ThrowInt, CFakeMerger::EAnswer::ThrowStd}) {
+    for (auto answer : {CFakeMerger::EAnswer::Null, CFakeMerger::EAnswer::ThrowInt,
+                        CFakeMerger::EAnswer::ThrowStd, CFakeMerger::EAnswer::ThrowBadAlloc}) {
         SCOPED_TRACE(static_cast<int>(answer));
         Corvane::ResetForTests();
         m_platform = CScriptedPlatform();
@@ -259,9 +273,9 @@ TEST_F(MergeDriverTest, BlockArrayGrowsByTheMarginAndIsReused) {
     }
 }
 
-TEST_F(MergeDriverTest, ResultBlockNeedingMoreRoomGrowsTheArray) {
-    // s = 2 + 3 * 87379 + 2 * 2 = 0x40000 - 1: the block itself would fit,
-    // but s + 2 exceeds the array, so it grows to s + 1024.
+TEST_F(MergeDriverTest, ResultPolygonLargerThanTheBlockArrayGoesOutWithoutGrowingIt) {
+    // s = 2 + 3 * 87379 + 2 * 2 = 0x40000 - 1 words with its size word
+    // more than the array holds: results do not pass through it.
     std::vector<Vertex> polygon = StraightPolygon(87380);
     polygon[0] = {0, 1, 1, 50, 60};
     polygon[1] = {1, 3, -1, 70, 80};
@@ -270,7 +284,7 @@ TEST_F(MergeDriverTest, ResultBlockNeedingMoreRoomGrowsTheArray) {
     m_engine.m_results = {polygon, StraightPolygon(2)};
     m_platform.SendWords({-2});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Corvane::GetBlockCapacity(), nSize + 1024);
+    EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
     const Words written = m_platform.WrittenWords();
     ASSERT_EQ(written.size(), static_cast<size_t>(nSize + 1 + 6 + 1));
     EXPECT_THAT(Words(written.begin(), written.begin() + 14),
@@ -278,6 +292,32 @@ TEST_F(MergeDriverTest, ResultBlockNeedingMoreRoomGrowsTheArray) {
     EXPECT_EQ(written[nSize - 1], 2 * 87379 + 1); // y of the last vertex
     EXPECT_EQ(written[nSize], 0);                 // its arc word
     EXPECT_THAT(Words(written.begin() + nSize + 1, written.end()), ElementsAre(5, 0, 1, 1, 3, 0, 0));
+}
+
+TEST_F(MergeDriverTest, ResultPolygonTooLargeForAnyArrayStillGoesOutWhole) {
+    // No array the size of the big polygon is to be had. The answer must
+    // still be whole: never the other polygons alone with a closing 0.
+    const int nVertices = 300000;
+    const int64_t nSize = 3 * int64_t(nVertices) - 1; // 3.6 MB of words
+    m_engine.m_results = {StraightPolygon(2), StraightPolygon(nVertices), StraightPolygon(1)};
+    m_platform.SendWords({-2});
+    g_nNothrowArrayLimit = 2 << 20;
+    const int nExit = Run();
+    g_nNothrowArrayLimit = SIZE_MAX;
+    EXPECT_EQ(nExit, 0);
+    EXPECT_THAT(LinesStartingWith("Corvane : result polygon"), IsEmpty());
+    const Words written = m_platform.WrittenWords();
+    ASSERT_EQ(written.size(), static_cast<size_t>(6 + 1 + nSize + 3 + 1));
+    EXPECT_THAT(Words(written.begin(), written.begin() + 9), ElementsAre(5, 0, 1, 1, 3, 0, nSize, 0, 1));
+    for (int k = 1; k < nVertices; ++k) {
+        const size_t nAt = 9 + 3 * static_cast<size_t>(k - 1);
+        ASSERT_THAT(Words(written.begin() + nAt, written.begin() + nAt + 3), ElementsAre(k, 2 * k + 1, 0))
+            << "vertex " << k;
+    }
+    EXPECT_THAT(Words(written.end() - 4, written.end()), ElementsAre(2, 0, 1, 0));
+    EXPECT_THAT(LinesStartingWith("Corvane WRITE"),
+                ElementsAre(::testing::EndsWith(", written " + std::to_string(4 * (6 + 1 + nSize + 3)) +
+                                                " bytes\n")));
 }
 
 TEST_F(MergeDriverTest, BlockLargerThanTheArrayThenASmallerOneReusesIt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -69,6 +70,45 @@ TEST(PolygonCodecTest, SizeGrowsByThreeOrFivePerVertexAfterTheFirst) {
     EXPECT_EQ(GetPolygonEncodingSize(&node), nExpected);
     std::vector<int32_t> words(static_cast<size_t>(nExpected));
     EXPECT_EQ(EncodePolygon(&node, words.data()), nExpected);
+}
+
+// The piecewise form must give the very same words, in pieces no larger
+// than its stack buffer and never splitting a vertex.
+TEST(PolygonCodecTest, PiecesJoinToTheSameEncodingWithoutSplittingAVertex) {
+    class CRecordingSink final : public CWordSink {
+      public:
+        void Write(const int32_t* pWords, uint32_t nCount) override {
+            m_sizes.push_back(nCount);
+            m_words.insert(m_words.end(), pWords, pWords + nCount);
+        }
+        std::vector<uint32_t> m_sizes;
+        std::vector<int32_t> m_words;
+    };
+    for (int nVertices : {1, 2, 341, 342, 3000}) {
+        SCOPED_TRACE(nVertices);
+        SYS_GeomNode node;
+        for (int k = 0; k < nVertices; ++k)
+            ASSERT_NE(node.AddVertex({k, -k}, k % 7 == 3 ? -1 : 0, {k + 1, k + 2}), 0);
+        const int64_t nSize = GetPolygonEncodingSize(&node);
+        std::vector<int32_t> whole(static_cast<size_t>(nSize));
+        ASSERT_EQ(EncodePolygon(&node, whole.data()), nSize);
+
+        CRecordingSink sink;
+        EXPECT_EQ(EncodePolygon(&node, sink), nSize);
+        EXPECT_EQ(sink.m_words, whole);
+        for (uint32_t nPiece : sink.m_sizes)
+            EXPECT_LE(nPiece, kEncodePieceWords);
+        // Walk the vertices: every piece boundary falls between two of them.
+        std::vector<size_t> starts{0};
+        for (size_t at = 2; at < whole.size(); at += whole[at + 2] != 0 ? 5 : 3)
+            starts.push_back(at);
+        starts.push_back(whole.size());
+        size_t nBoundary = 0;
+        for (uint32_t nPiece : sink.m_sizes) {
+            nBoundary += nPiece;
+            EXPECT_TRUE(std::find(starts.begin(), starts.end(), nBoundary) != starts.end()) << nBoundary;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The merge-engine benchmark built natively with the host's g++ (no Wine):
+# the shipped engine's sources, the reference and the workloads in one
+# program, then the same table as run.sh's engine section without the worker.
+# Usage: bench/seamwright/native.sh [OUT_DIR]   (default build-native-bench)
+# SEAMWRIGHT_BENCH_JOBS and SEAMWRIGHT_BENCH_MERGE_REPEAT as in run.sh.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(mkdir -p "${1:-$root/build-native-bench}" && cd "${1:-$root/build-native-bench}" && pwd)
+cxx=${CXX:-g++}
+
+# The engine as the DLL builds it, less the exported database and IMerger parts.
+engine=()
+for f in "$root"/libs/tessaline/src/*.cpp; do
+  case $(basename "$f") in
+    merger.cpp|library_events.cpp|sdb_database.cpp|geom_node.cpp|geom_hdr.cpp|poly_geom_iter.cpp) ;;
+    *) engine+=("$f") ;;
+  esac
+done
+sources=("${engine[@]}" "$root"/tests/reference-engine/src/*.cpp "$root"/tests/support/polygon-check/src/*.cpp
+  "$root"/bench/seamwright/{merge_bench,counting_allocator,job_generator}.cpp
+  "$root"/tools/seamwright-host/{job,job_encoder,polygon,word_file}.cpp)
+program="$out/seamwright-bench-merge"
+if [ ! -x "$program" ] || [ -n "$(find "${sources[@]}" "$root"/libs/tessaline/src "$root"/tests/reference-engine \
+    -newer "$program" -print -quit)" ]; then
+  echo "native: building $program with $cxx"
+  mkdir -p "$out/obj"
+  objs=()
+  for src in "${sources[@]}"; do
+    objs+=("$out/obj/$(echo "${src#$root/}" | tr / _).o")
+  done
+  for src in "${sources[@]}"; do
+    obj="$out/obj/$(echo "${src#$root/}" | tr / _).o"
+    echo "$cxx -std=c++17 -O2 -DNDEBUG -pthread -I$root/libs/tessaline/src -I$root/libs/tessaline/include \
+      -I$root/tests/reference-engine/include -I$root/tests/support/polygon-check/include \
+      -I$root/tools/seamwright-host -I$root/bench/seamwright -c $src -o $obj"
+  done | xargs -P "${NATIVE_JOBS:-2}" -I{} sh -c '{}'
+  "$cxx" -pthread -o "$program" "${objs[@]}"
+fi
+
+printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s\n' "job" "shipped" "MiB" "area" "referenc" "MiB" "area" "x"
+for job in ${SEAMWRIGHT_BENCH_JOBS:-$("$program" list)}; do
+  res=$("$program" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}")
+  read -r _ s_time s_mib s_area _ <<<"$(grep '^shipped' <<<"$res")"
+  read -r _ r_time r_mib r_area _ <<<"$(grep '^reference' <<<"$res")"
+  [[ "$s_time" =~ ^[0-9.]+$ ]] || { s_mib=-; s_area=-; }
+  [[ "$r_time" =~ ^[0-9.]+$ ]] || { r_mib=-; r_area=-; }
+  ratio=-
+  if [[ "$s_time" =~ ^[0-9.]+$ && "$r_time" =~ ^[0-9.]+$ ]]; then
+    ratio=$(awk -v r="$r_time" -v s="$s_time" 'BEGIN { printf("%.2f", (s > 0) ? r / s : 0) }')
+  fi
+  printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s\n' "$job" "$s_time" "${s_mib:--}" "${s_area:--}" \
+    "$r_time" "${r_mib:--}" "${r_area:--}" "$ratio"
+done
+echo "(native $cxx -O2, one process per job; seconds and peak heap of each engine, best of ${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1})"

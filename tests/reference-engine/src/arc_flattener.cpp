@@ -1,0 +1,120 @@
+#include "arc_flattener.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaline_reference {
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// Rounding a vertex to the grid moves a chord by up to this much.
+const double kGridError = 0.7072;
+
+int32_t RoundToGrid(double d) { return static_cast<int32_t>(std::llround(d)); }
+
+} // namespace
+
+CArcFlattener::CArcFlattener(double dTolerance) {
+    // Leave room for the grid rounding of the vertices where the tolerance
+    // allows it; below 2 units the grid itself is the limit.
+    m_dSagitta = std::max(dTolerance - kGridError, dTolerance / 2);
+}
+
+int CArcFlattener::SegmentCount(double dRadius, double dSweep) const {
+    if (!(dRadius > 0) || !(dSweep > 0)) {
+        return 1;
+    }
+    // At least one chord per quarter turn keeps the shape even when the
+    // tolerance exceeds the radius.
+    double dStep = kPi / 2;
+    if (m_dSagitta < dRadius) {
+        dStep = std::min(dStep, 2 * std::acos(1 - m_dSagitta / dRadius));
+    }
+    const double dCount = std::ceil(dSweep / dStep - 1e-9);
+    if (!(dCount < kMaxSegments)) {
+        return kMaxSegments;
+    }
+    return std::max(1, static_cast<int>(dCount));
+}
+
+double CArcFlattener::Sweep(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) {
+    const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
+    const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
+    if ((dx0 == 0 && dy0 == 0) || (dx1 == 0 && dy1 == 0)) {
+        return 0;
+    }
+    if (ptFrom == ptTo) {
+        return nDirection > 0 ? 2 * kPi : -2 * kPi;
+    }
+    // Counter-clockwise turn from the start direction to the end direction.
+    double dTurn = std::atan2(dx0 * dy1 - dy0 * dx1, dx0 * dx1 + dy0 * dy1);
+    if (dTurn < 0) {
+        dTurn += 2 * kPi;
+    }
+    if (dTurn == 0) {
+        return 0;
+    }
+    return nDirection > 0 ? dTurn : -(2 * kPi - dTurn);
+}
+
+void CArcFlattener::Extents(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection, double* pMinX,
+                            double* pMinY, double* pMaxX, double* pMaxY) {
+    double dMinX = std::min<double>(ptFrom.x, ptTo.x), dMaxX = std::max<double>(ptFrom.x, ptTo.x);
+    double dMinY = std::min<double>(ptFrom.y, ptTo.y), dMaxY = std::max<double>(ptFrom.y, ptTo.y);
+    const double dSweep = Sweep(ptFrom, ptTo, ptCentre, nDirection);
+    if (dSweep != 0) {
+        const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
+        const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
+        const double dRadius = std::max(std::hypot(dx0, dy0), std::hypot(dx1, dy1));
+        const double dStart = std::atan2(dy0, dx0);
+        // Directions the arc passes: both ends and every axis direction
+        // inside the sweep, all at the larger radius.
+        auto include = [&](double dAngle) {
+            const double x = ptCentre.x + dRadius * std::cos(dAngle);
+            const double y = ptCentre.y + dRadius * std::sin(dAngle);
+            dMinX = std::min(dMinX, x);
+            dMaxX = std::max(dMaxX, x);
+            dMinY = std::min(dMinY, y);
+            dMaxY = std::max(dMaxY, y);
+        };
+        include(dStart);
+        include(dStart + dSweep);
+        const double dLow = std::min(dStart, dStart + dSweep), dHigh = std::max(dStart, dStart + dSweep);
+        for (double dAxis = std::ceil(dLow / (kPi / 2)) * (kPi / 2); dAxis <= dHigh; dAxis += kPi / 2) {
+            include(dAxis);
+        }
+    }
+    *pMinX = dMinX;
+    *pMinY = dMinY;
+    *pMaxX = dMaxX;
+    *pMaxY = dMaxY;
+}
+
+void CArcFlattener::Flatten(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection,
+                            std::vector<CPoint>& points) const {
+    const double dSweep = Sweep(ptFrom, ptTo, ptCentre, nDirection);
+    if (dSweep == 0) {
+        points.push_back(ptTo);
+        return;
+    }
+    const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
+    const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
+    const double dRadius0 = std::hypot(dx0, dy0), dRadius1 = std::hypot(dx1, dy1);
+    const int nSegments = SegmentCount(std::max(dRadius0, dRadius1), std::fabs(dSweep));
+    const double dStart = std::atan2(dy0, dx0);
+    for (int i = 1; i < nSegments; ++i) {
+        const double t = double(i) / nSegments;
+        const double dAngle = dStart + t * dSweep;
+        const double dRadius = dRadius0 + t * (dRadius1 - dRadius0);
+        const CPoint pt{RoundToGrid(ptCentre.x + dRadius * std::cos(dAngle)),
+                        RoundToGrid(ptCentre.y + dRadius * std::sin(dAngle))};
+        if (points.empty() || points.back() != pt) {
+            points.push_back(pt);
+        }
+    }
+    points.push_back(ptTo);
+}
+
+} // namespace tessaline_reference
