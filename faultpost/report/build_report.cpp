@@ -3,7 +3,7 @@
 #include "report/file_utils.h"
 #include "report/pack_folder.h"
 #include "report/staged_names.h"
-#include "shell/file_version_info.h"
+#include "report/file_version_info.h"
 
 #include <io.h>
 

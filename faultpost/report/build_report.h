@@ -2,7 +2,7 @@
 // Packs the included attachments into the report archive in the temporary
 // folder, named after the host and its version.
 
-#include "shell/attachment.h"
+#include "report/attachment.h"
 
 #include <string>
 

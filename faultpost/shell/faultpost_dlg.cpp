@@ -5,12 +5,12 @@
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
 #include "report/build_report.h"
-#include "report/save_report.h"
-#include "report/send_report_mail.h"
+#include "shell/save_report.h"
+#include "shell/send_report_mail.h"
 #include "resources/resource.h"
 #include "shell/faultpost_app.h"
-#include "shell/file_version_info.h"
-#include "shell/report_contents.h"
+#include "report/file_version_info.h"
+#include "report/report_contents.h"
 
 #include <shellapi.h>
 

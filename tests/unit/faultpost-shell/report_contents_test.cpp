@@ -1,4 +1,4 @@
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include "../faultpost-testing/scratch.h"
 #include "../faultpost-testing/test_key.h"

@@ -1,4 +1,4 @@
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include "registry/registry_export.h"
 #include "unique_handle.h"

@@ -2,7 +2,7 @@
 // What the report carries besides the user's description: registry exports
 // and files named in "Faultpost.ini" beside the program, or the defaults.
 
-#include "shell/attachment.h"
+#include "report/attachment.h"
 
 #include <string>
 
