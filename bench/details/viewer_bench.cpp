@@ -4,7 +4,7 @@
 #include "details/crash_detail.h"
 #include "details/hex_dump.h"
 #include "resources/details_resource.h"
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include <cstdio>
 #include <string>

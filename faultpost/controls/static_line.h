@@ -5,6 +5,7 @@
 #include "framework/static_ctrl.h"
 
 class CStaticLine : public CStatic {
+  public:
     DECLARE_MESSAGE_TABLE()
 
   protected:

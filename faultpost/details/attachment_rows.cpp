@@ -1,6 +1,6 @@
 #include "details/attachment_rows.h"
 
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include <memory>
 

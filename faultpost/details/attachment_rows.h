@@ -3,7 +3,7 @@
 // drop both do with a file the user brings in.
 
 #include "details/file_list_ctrl.h"
-#include "shell/attachment.h"
+#include "report/attachment.h"
 
 #include <string>
 

@@ -24,31 +24,6 @@ BOOL CreatePointFontFrom(CFont& font, LOGFONTW logFont, int nTenthsOfPoint) {
     return font.CreateFontIndirect(logFont);
 }
 
-// The radio group that starts at nFirstId and its index: which button of the
-// group (auto radio buttons up to the next group start) is checked.
-void DDX_Radio(CDataExchange* pDX, int nFirstId, int& rValue) {
-    HWND hDialog = pDX->m_pDlgWnd->m_hWnd;
-    HWND hButton = ::GetDlgItem(hDialog, nFirstId);
-    if (!hButton)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        rValue = -1;
-    int nIndex = 0;
-    do {
-        const LONG_PTR nStyle = ::GetWindowLongPtrW(hButton, GWL_STYLE);
-        const LONG_PTR nType = nStyle & BS_TYPEMASK;
-        if (nType == BS_AUTORADIOBUTTON || nType == BS_RADIOBUTTON) {
-            if (pDX->m_bSaveAndValidate) {
-                if (::SendMessageW(hButton, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                    rValue = nIndex;
-            } else
-                ::SendMessageW(hButton, BM_SETCHECK, nIndex == rValue ? BST_CHECKED : BST_UNCHECKED, 0);
-            ++nIndex;
-        }
-        hButton = ::GetWindow(hButton, GW_HWNDNEXT);
-    } while (hButton && !(::GetWindowLongPtrW(hButton, GWL_STYLE) & WS_GROUP));
-}
-
 struct SUpdateEntry {
     UINT nId;
     void (CCrashDetail::*pfnUpdate)(CCmdUI*);
@@ -63,8 +38,7 @@ CCrashDetail::CCrashDetail(CAttachmentArray& arrAttachments, CWnd* pParent)
 const SMessageMap* CCrashDetail::GetThisMessageMap() {
     static const SMessageEntry s_entries[] = {
         Msg::OnMessage<&CCrashDetail::OnKickIdle>(WM_KICKIDLE),
-        SMessageEntry{WM_NOTIFY, IDC_FILE_LIST, static_cast<UINT>(LVN_ITEMACTIVATE),
-                      &CCrashDetail::CallItemActivate},
+        Msg::OnNotify<&CCrashDetail::OnItemActivate>(IDC_FILE_LIST, static_cast<UINT>(LVN_ITEMACTIVATE)),
         Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_TEXT, BN_CLICKED),
         Msg::OnCommand<&CCrashDetail::OnViewMode>(IDC_VIEW_AS_HEX, BN_CLICKED),
         Msg::OnCommand<&CCrashDetail::OnAdd>(IDC_ADD_FILE, BN_CLICKED),
@@ -168,14 +142,7 @@ void CCrashDetail::OnUpdateDelete(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_lstFiles.GetSelectedItem() != -1);
 }
 
-bool CCrashDetail::CallItemActivate(CWnd* pWnd, WPARAM, LPARAM lParam, LRESULT* pResult) {
-    static_cast<CCrashDetail*>(pWnd)->OnItemActivate(reinterpret_cast<const NMITEMACTIVATE*>(lParam),
-                                                     pResult);
-    return true;
-}
-
-void CCrashDetail::OnItemActivate(const NMITEMACTIVATE* pActivate, LRESULT* pResult) {
-    *pResult = 0;
+void CCrashDetail::OnItemActivate(const NMITEMACTIVATE* pActivate, LRESULT*) {
     if (pActivate && pActivate->iItem != -1)
         ShowFile(pActivate->iItem);
 }

@@ -5,12 +5,12 @@
 
 #include "controls/color_static.h"
 #include "controls/static_line.h"
-#include "details/cmd_ui.h"
+#include "framework/cmd_ui.h"
 #include "details/file_list_ctrl.h"
 #include "details/file_list_drop_target.h"
 #include "framework/dialog.h"
 #include "framework/gdi_objects.h"
-#include "shell/attachment.h"
+#include "report/attachment.h"
 
 class CCrashDetail : public CDialog {
   public:
@@ -58,7 +58,6 @@ class CCrashDetail : public CDialog {
     void ShowFileAsHex(const BYTE* pBytes, DWORD nCount);
 
   private:
-    static bool CallItemActivate(CWnd* pWnd, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // The command-state update of every control that has an update handler.
     void UpdateDialogControls();
     void SetViewerText(const std::wstring& strText);

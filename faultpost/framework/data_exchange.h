@@ -1,6 +1,6 @@
 #pragma once
 // Data exchange between a dialog's controls and its members: binding control
-// ids to control objects and check boxes to flags.
+// ids to control objects, check boxes to flags and radio groups to indexes.
 
 #include <windows.h>
 
@@ -20,3 +20,7 @@ void DDX_Control(CDataExchange* pDX, int nId, CWnd& rControl);
 
 // Check box nId and a flag (0 cleared, 1 checked, 2 indeterminate).
 void DDX_Check(CDataExchange* pDX, int nId, BOOL& rValue);
+
+// The radio group that starts at nFirstId and its index: which button of the
+// group (radio buttons up to the next group start) is checked; -1 for none.
+void DDX_Radio(CDataExchange* pDX, int nFirstId, int& rValue);

@@ -98,9 +98,24 @@ template <auto Fn> bool CallHelpInfo(CWnd* p, WPARAM, LPARAM l, LRESULT* pResult
     return true;
 }
 
+template <class T> struct NoticeOf;
+template <class C, class N> struct NoticeOf<void (C::*)(N*, LRESULT*)> { using Type = N; };
+
+// void OnXxx(const NMXXX* pNotice, LRESULT* pResult): a WM_NOTIFY notice,
+// its header cast to the handler's structure; the result starts at 0.
+template <auto Fn> bool CallNotify(CWnd* p, WPARAM, LPARAM l, LRESULT* pResult) {
+    using Notice = typename NoticeOf<decltype(Fn)>::Type;
+    *pResult = 0;
+    (Self<Fn>(p)->*Fn)(reinterpret_cast<Notice*>(l), pResult);
+    return true;
+}
+
 // Table entries.
 template <auto Fn> constexpr SMessageEntry OnCommand(UINT nId, UINT nCode = 0) {
     return {WM_COMMAND, nId, nCode, &CallVoid<Fn>};
+}
+template <auto Fn> constexpr SMessageEntry OnNotify(UINT nId, UINT nCode) {
+    return {WM_NOTIFY, nId, nCode, &CallNotify<Fn>};
 }
 template <auto Fn> constexpr SMessageEntry OnMessage(UINT nMessage) {
     return {nMessage, 0, 0, &CallRaw<Fn>};
@@ -141,12 +156,10 @@ template <auto Fn> constexpr SMessageEntry OnHelpInfo() {
 } // namespace Msg
 
 // Declares the table of a class; the class defines GetThisMessageMap with its
-// entries and its base class's table as the next one to search.
+// entries and its base class's table as the next one to search. Place it in a
+// public section: derived tables chain to it. The access section stays as it was.
 #define DECLARE_MESSAGE_TABLE()                                                                              \
-  public:                                                                                                    \
     static const SMessageMap* GetThisMessageMap();                                                           \
     const SMessageMap* GetMessageMap() const override {                                                      \
         return GetThisMessageMap();                                                                          \
-    }                                                                                                        \
-                                                                                                             \
-  private:
+    }

@@ -38,12 +38,30 @@ void AppendEscaped(std::u16string& strOut, char16_t ch) {
     strOut += ch;
 }
 
-// String data as 16-bit units without the terminating zero, backslashes and
-// double quotes escaped. Fewer than two bytes give an empty string.
-bool WriteStringData(IOutputSink& file, const uint8_t* pData, size_t nCount) {
+// The string's 16-bit units without the terminating zero.
+size_t StringUnits(const uint8_t* pData, size_t nCount) {
     size_t nUnits = nCount / 2;
     if (nUnits && pData[2 * nUnits - 2] == 0 && pData[2 * nUnits - 1] == 0)
         --nUnits;
+    return nUnits;
+}
+
+// A CR, LF or zero inside the string would end its line for a reader; such
+// data go out as a typed byte list, which re-imports to the same bytes.
+bool FitsStringLine(const uint8_t* pData, size_t nCount) {
+    const size_t nUnits = StringUnits(pData, nCount);
+    for (size_t i = 0; i < nUnits; ++i) {
+        const char16_t ch = static_cast<char16_t>(pData[2 * i] | (pData[2 * i + 1] << 8));
+        if (ch == u'\r' || ch == u'\n' || ch == 0)
+            return false;
+    }
+    return true;
+}
+
+// String data as 16-bit units without the terminating zero, backslashes and
+// double quotes escaped. Fewer than two bytes give an empty string.
+bool WriteStringData(IOutputSink& file, const uint8_t* pData, size_t nCount) {
+    const size_t nUnits = StringUnits(pData, nCount);
     std::u16string strRun;
     strRun.reserve(nUnits + 8);
     for (size_t i = 0; i < nUnits; ++i)
@@ -87,7 +105,7 @@ bool WriteValue(IOutputSink& file, const std::u16string& strName, uint32_t nType
         return false;
 
     bool bOk = false;
-    if (nType == eRegSz) {
+    if (nType == eRegSz && FitsStringLine(pData, nCount)) {
         bOk = WriteLiteral(file, u"\"=\"") && WriteStringData(file, pData, nCount);
     } else if (nType == eRegBinary) {
         bOk = WriteLiteral(file, u"\"=hex:") && WriteByteList(file, pData, nCount);
@@ -97,8 +115,9 @@ bool WriteValue(IOutputSink& file, const std::u16string& strName, uint32_t nType
             AppendHexByte(strDigits, pData[i]);
         bOk = WriteLiteral(file, u"\"=dword:") && WriteText(file, strDigits);
     } else {
-        // Every other type, an expandable string and a dword of odd size
-        // included, as its bytes, so that the type survives an import.
+        // Every other type, an expandable string, a string that does not fit
+        // one line and a dword of odd size included, as its bytes, so that the
+        // type survives an import.
         std::u16string strPrefix = u"\"=hex(";
         std::u16string strType;
         uint32_t n = nType;

@@ -3,7 +3,7 @@
 #include "report/file_utils.h"
 #include "report/pack_folder.h"
 #include "report/staged_names.h"
-#include "shell/file_version_info.h"
+#include "report/file_version_info.h"
 
 #include <io.h>
 
@@ -93,6 +93,11 @@ int BuildReport(const CAttachmentArray& arrAttachments, const std::wstring& strT
                 const std::wstring& strModuleDir, const std::wstring& strHostExe,
                 std::wstring& strReportZip) {
     try {
+        // Without a temporary folder the archive would land in the current folder.
+        if (strTempDir.empty()) {
+            strReportZip.clear();
+            return 0;
+        }
         strReportZip = ReportArchivePath(strTempDir, strModuleDir, strHostExe);
         RotateBackups(strReportZip);
 

@@ -2,12 +2,13 @@
 // Packs the included attachments into the report archive in the temporary
 // folder, named after the host and its version.
 
-#include "shell/attachment.h"
+#include "report/attachment.h"
 
 #include <string>
 
 // Returns the number of files packed, 0 when no archive was produced.
-// strReportZip receives the archive path in every case.
+// strReportZip receives the archive path, empty when strTempDir is empty (no
+// usable temporary folder: nothing is built or rotated).
 int BuildReport(const CAttachmentArray& arrAttachments, const std::wstring& strTempDir,
                 const std::wstring& strModuleDir, const std::wstring& strHostExe, std::wstring& strReportZip);
 

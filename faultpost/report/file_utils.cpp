@@ -31,13 +31,15 @@ bool Canonicalize(const std::wstring& strPath, wchar_t (&szOut)[MAX_PATH]) {
 char* ToMultiByte(const wchar_t* pszText, unsigned int nCodePage) {
     if (!pszText)
         return nullptr;
-    const int nSize = WideCharToMultiByte(nCodePage, 0, pszText, -1, nullptr, 0, nullptr, nullptr);
+    // Strict for UTF-8: a replacement character would name another file.
+    const DWORD dwFlags = nCodePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0;
+    const int nSize = WideCharToMultiByte(nCodePage, dwFlags, pszText, -1, nullptr, 0, nullptr, nullptr);
     if (nSize <= 0)
         return nullptr;
     char* pszOut = new (std::nothrow) char[nSize]();
     if (!pszOut)
         return nullptr;
-    if (WideCharToMultiByte(nCodePage, 0, pszText, -1, pszOut, nSize, nullptr, nullptr) <= 0) {
+    if (WideCharToMultiByte(nCodePage, dwFlags, pszText, -1, pszOut, nSize, nullptr, nullptr) <= 0) {
         delete[] pszOut;
         return nullptr;
     }

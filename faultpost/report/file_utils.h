@@ -8,7 +8,7 @@
 
 // Converts a terminated UTF-16 text to the given code page. The result is a
 // new[] buffer that the caller frees with delete[]; null when pszText is null
-// or the conversion fails.
+// or the conversion fails. UTF-8 is strict: an unpaired surrogate fails.
 char* ToMultiByte(const wchar_t* pszText, unsigned int nCodePage = CP_ACP);
 
 // Keeps up to three older generations (path.001 newest .. path.003 oldest)

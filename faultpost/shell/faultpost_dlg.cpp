@@ -5,12 +5,12 @@
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
 #include "report/build_report.h"
-#include "report/save_report.h"
-#include "report/send_report_mail.h"
+#include "shell/save_report.h"
+#include "shell/send_report_mail.h"
 #include "resources/resource.h"
 #include "shell/faultpost_app.h"
-#include "shell/file_version_info.h"
-#include "shell/report_contents.h"
+#include "report/file_version_info.h"
+#include "report/report_contents.h"
 
 #include <shellapi.h>
 
@@ -33,10 +33,12 @@ std::wstring ModulePath() {
     }
 }
 
+// Empty when there is no usable temporary folder: then nothing is gathered
+// into it or built there.
 std::wstring TempFolder() {
     wchar_t szTemp[MAX_PATH + 1] = {};
     DWORD nLength = ::GetTempPathW(MAX_PATH + 1, szTemp);
-    return nLength > 0 && nLength <= MAX_PATH ? std::wstring(szTemp, nLength) : std::wstring();
+    return nLength > 0 && nLength < MAX_PATH ? std::wstring(szTemp, nLength) : std::wstring();
 }
 } // namespace
 
@@ -271,7 +273,8 @@ void CFaultpostDlg::OnHostProperties() {
 
 void CFaultpostDlg::ShowHostSummary(const std::wstring& strHostPath) {
     // Where the shell has no property sheet for files, a summary of the host's
-    // executable stands in for it.
+    // executable stands in for it; for a missing file nothing does, as when a
+    // property sheet fails.
     std::wstring strSize, strDescription, strProduct;
     wchar_t szVersion[64] = {};
     {
@@ -286,7 +289,8 @@ void CFaultpostDlg::ShowHostSummary(const std::wstring& strHostPath) {
         versionInfo.Unload();
         std::swprintf(szVersion, 64, L"%d.%d.%d.%d", wMajor, wMinor, wBuild, wRevision);
     }
-    GetFileSizeText(strHostPath, strSize);
+    if (!GetFileSizeText(strHostPath, strSize))
+        return;
     const size_t nSlash = strHostPath.rfind(L'\\');
     const std::wstring strName = nSlash == std::wstring::npos ? strHostPath : strHostPath.substr(nSlash + 1);
     const std::wstring strFolder =

@@ -7,7 +7,7 @@
 #include "controls/static_line.h"
 #include "framework/dialog.h"
 #include "unique_handle.h"
-#include "shell/attachment.h"
+#include "report/attachment.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "unique_handle.h"
 #include "registry/registry_export.h"
 #include "report/build_report.h"
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include <shellapi.h>
 

@@ -4,7 +4,7 @@
 
 #include "details_harness.h"
 #include "scratch.h"
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // driven by typing into the real save dialog.
 
 #include "details_fixture.h"
-#include "report/save_report.h"
+#include "shell/save_report.h"
 
 namespace {
 class SaveReportTest : public CDetailsTest {
@@ -135,4 +135,21 @@ TEST_F(SaveReportTest, NothingPackedShowsTheMessageAndNoSaveDialog) {
     });
     EXPECT_EQ(strText, L"Please select a file to send, or enter\r\na message describing the problem.");
     EXPECT_FALSE(bSaveDialog);
+}
+
+// The name the save dialog offers.
+TEST(SaveReportName, NamePartWithoutFolderAndExtension) {
+    struct {
+        std::wstring strPath;
+        std::wstring strName;
+    } cases[] = {
+        {L"C:\\Users\\me\\Temp\\Editor v2.0.1.7.zip", L"Editor v2.0.1.7"},
+        {L"C:\\Temp\\plain", L"plain"},
+        {L"C:\\a.b\\name.tar.zip", L"name.tar"},
+        {L"relative.zip", L"relative"},
+        {L"", L""},
+        {L"C:\\Temp\\" + std::wstring(300, L'n') + L".zip", std::wstring(255, L'n')},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(ReportBaseName(testCase.strPath), testCase.strName) << testCase.strPath.size();
 }

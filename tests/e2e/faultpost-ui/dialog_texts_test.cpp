@@ -98,8 +98,8 @@ TEST(StartUp, TitleTextsAndIconComeFromTheHost) {
         // "click here." is drawn as a link, in the system's link colour.
         RECT rcLink;
         ::GetWindowRect(::GetDlgItem(hDialog, 1011), &rcLink);
-        EXPECT_TRUE(WaitUntil([&] { return CPixels(rcLink).Count(::GetSysColor(COLOR_HIGHLIGHT)) > 5; },
-                              10000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return CPixels(rcLink).Count(::GetSysColor(COLOR_HIGHLIGHT)) > 5; }, 10000));
 
         EndWithDontSend(run, hDialog);
     }
@@ -175,6 +175,26 @@ TEST(StartUp, ClickingTheIconShowsTheHostsPropertiesAndTheDialogStays) {
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(view.hWnd); }, 30000));
     EXPECT_TRUE(run.Running());
     EXPECT_TRUE(::IsWindowVisible(hDialog));
+    EndWithDontSend(run, hDialog);
+}
+
+// Without the host's file there is nothing to describe: no summary with
+// empty fields, the same as when a property sheet fails.
+TEST(StartUp, ClickingTheIconOfAMissingHostShowsNothing) {
+    CWorkspace workspace;
+    workspace.AddProgram();
+    CFaultpostRun run;
+    ASSERT_TRUE(run.Start(workspace, L"Missing.exe"));
+    HWND hDialog = run.WaitForDialog();
+    ASSERT_NE(hDialog, nullptr);
+    HWND hIcon = ::GetDlgItem(hDialog, 1005);
+    ::PostMessageW(hIcon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(hIcon, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    SMessageBox view = run.WaitForMessageBox(10000);
+    EXPECT_EQ(view.hWnd, nullptr) << Narrow(view.strCaption) << ": " << Narrow(view.strText);
+    if (view.hWnd)
+        ::PostMessageW(view.hWnd, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(run.Running());
     EndWithDontSend(run, hDialog);
 }
 

@@ -82,3 +82,42 @@ TEST(DontSend, DeletesAConfiguredFileWhileTheUnusedDefaultsStay) {
     EXPECT_TRUE(left.bArchive);
     EXPECT_EQ(nHostStarts, 0u);
 }
+
+// With no temporary folder to be had (its path too long for the platform),
+// bare names must not fall back on the current folder: nothing there is
+// exported over, gathered, rotated or deleted, and the dialog still shows.
+TEST(DontSend, WithoutATempFolderTheCurrentFolderIsLeftAlone) {
+    CWorkspace workspace;
+    workspace.AddProgram();
+    workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
+    CTestRegistryKey key;
+    workspace.Write(workspace.m_strApp + L"Faultpost.ini", "[RegistryToAdd]\r\nRegistry001=" + key.IniPath() +
+                                                               "\r\n[FilesToAdd]\r\nFile001=bare.log\r\n");
+    workspace.Write(workspace.m_strApp + L"CrashLog.txt", "the host's crash log\r\n");
+
+    const std::wstring strCurrent = workspace.m_strRoot + L"current\\";
+    ASSERT_TRUE(::CreateDirectoryW(strCurrent.c_str(), nullptr));
+    const std::pair<std::wstring, std::string> sentinels[] = {
+        {L"Registry001.txt", "sentinel: a registry export"},
+        {L"Registry.txt", "sentinel: the default export"},
+        {L"bare.log", "sentinel: a configured bare name"},
+        {L"Editor v2.0.1.7.zip", "sentinel: an archive"},
+    };
+    for (const auto& sentinel : sentinels)
+        workspace.Write(strCurrent + sentinel.first, sentinel.second);
+
+    const std::wstring strLongTemp = workspace.m_strRoot + std::wstring(261, L't');
+    CFaultpostRun run;
+    ASSERT_TRUE(run.Start(workspace, L"Editor.exe", {{L"TMP", strLongTemp}, {L"TEMP", strLongTemp}}, L"",
+                          strCurrent));
+    HWND hDialog = run.WaitForDialog();
+    ASSERT_NE(hDialog, nullptr);
+    ::PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    EXPECT_TRUE(run.WaitForExit());
+
+    for (const auto& sentinel : sentinels)
+        EXPECT_EQ(ReadFileBytes(strCurrent + sentinel.first), sentinel.second) << Narrow(sentinel.first);
+    EXPECT_EQ(FilesIn(strCurrent, L"*").size(), std::size(sentinels));
+    // The file beside the program was still gathered, and deleted at the end.
+    EXPECT_FALSE(FileExists(workspace.m_strApp + L"CrashLog.txt"));
+}

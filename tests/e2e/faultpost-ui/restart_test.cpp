@@ -62,3 +62,22 @@ TEST(Restart, StartedByBareNameTheHostIsFoundBesideTheProgram) {
         ReadLines(workspace.HostRecord()),
         (std::vector<std::string>{"started " + Narrow(workspace.m_strApp) + "Editor.exe | \"Editor.exe\""}));
 }
+
+// The host starts shown the usual way, and with none of the program's
+// handles: the program was handed an inheritable one to pass on.
+TEST(Restart, TheHostStartsShownAndInheritsNoHandles) {
+    CWorkspace workspace;
+    workspace.AddProgram();
+    workspace.AddBuilt(L"fp_host_full.exe", L"Editor.exe");
+    workspace.AddBuilt(L"fp_test_mapi.dll", L"MAPI32.DLL");
+    AddCrashLog(workspace);
+    CFaultpostRun run;
+    run.OfferInheritableHandle();
+    ASSERT_TRUE(run.Start(workspace, L"Editor.exe"));
+    HWND hDialog = run.WaitForDialog();
+    ASSERT_NE(hDialog, nullptr);
+    SendWithRestart(run, hDialog);
+    ASSERT_TRUE(WaitUntil([&] { return !ReadLines(workspace.StartupRecord()).empty(); }, 30000));
+    EXPECT_EQ(ReadLines(workspace.StartupRecord()),
+              (std::vector<std::string>{"flags=0x1 show=5 inherited=0"}));
+}

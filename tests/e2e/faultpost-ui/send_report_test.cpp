@@ -269,7 +269,8 @@ TEST(SendReport, NothingToSendAsksForTextAndTheDialogStays) {
 }
 
 TEST(SendReport, AMissingEntryPointIsReportedThenTheArchive) {
-    for (const wchar_t* pszVariant : {L"fp_test_mapi_nosend.dll", L"fp_test_mapi_nologon.dll"}) {
+    for (const wchar_t* pszVariant :
+         {L"fp_test_mapi_nosend.dll", L"fp_test_mapi_nologon.dll", L"fp_test_mapi_nologoff.dll"}) {
         SCOPED_TRACE(Narrow(pszVariant));
         CWorkspace workspace;
         SSendSetup setup;

@@ -100,7 +100,9 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPILogon(ULONG_PTR, LPSTR, LPSTR,
 }
 #endif
 
+#ifndef WITHOUT_LOGOFF
 extern "C" __declspec(dllexport) ULONG WINAPI MAPILogoff(LHANDLE, ULONG_PTR, FLAGS, ULONG) {
     Field("call", "MAPILogoff");
     return MAPI_E_FAILURE;
 }
+#endif

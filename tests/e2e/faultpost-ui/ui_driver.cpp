@@ -202,6 +202,8 @@ CFaultpostRun::~CFaultpostRun() {
     }
     if (m_hHookModule)
         ::FreeLibrary(m_hHookModule);
+    if (m_hOffered)
+        ::CloseHandle(m_hOffered);
 }
 
 bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strArguments,
@@ -234,6 +236,12 @@ bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strAr
     environment[L"FAULTPOST_TEST_MAPI_RECORD"] = workspace.MapiRecord();
     environment[L"FAULTPOST_TEST_HOST_RECORD"] = workspace.HostRecord();
     environment[L"FAULTPOST_TEST_HOOK_RECORD"] = workspace.HookRecord();
+    environment[L"FAULTPOST_TEST_STARTUP_RECORD"] = workspace.StartupRecord();
+    if (m_bOfferHandle && !m_hOffered) {
+        SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
+        m_hOffered = ::CreateEventW(&attributes, TRUE, FALSE, nullptr);
+        environment[L"FAULTPOST_TEST_INHERITABLE"] = std::to_wstring(reinterpret_cast<ULONG_PTR>(m_hOffered));
+    }
     for (const auto& entry : extraEnvironment)
         environment[entry.first] = entry.second;
 
@@ -253,8 +261,8 @@ bool CFaultpostRun::Start(const CWorkspace& workspace, const std::wstring& strAr
     startupInfo.cb = sizeof(startupInfo);
     PROCESS_INFORMATION processInfo = {};
     if (!::CreateProcessW(strCommandLine.empty() ? nullptr : strProgram.c_str(), commandLine.data(), nullptr,
-                          nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(), strFolder.c_str(),
-                          &startupInfo, &processInfo))
+                          nullptr, m_hOffered ? TRUE : FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                          strFolder.c_str(), &startupInfo, &processInfo))
         return false;
     ::CloseHandle(processInfo.hThread);
     m_hProcess = processInfo.hProcess;

@@ -34,6 +34,7 @@ class CWorkspace {
     std::wstring MapiRecord() const { return m_strRecords + L"mapi.txt"; }
     std::wstring HostRecord() const { return m_strRecords + L"host.txt"; }
     std::wstring HookRecord() const { return m_strRecords + L"hook.txt"; }
+    std::wstring StartupRecord() const { return m_strRecords + L"startup.txt"; }
 };
 
 // A key of the test's own under HKCU\Software\FaultpostUiTests with one
@@ -97,6 +98,11 @@ class CFaultpostRun {
     DWORD ProcessId() const { return m_nProcessId; }
     HANDLE Process() const { return m_hProcess; }
 
+    // The next Start hands the program an inheritable handle and names it in
+    // FAULTPOST_TEST_INHERITABLE, so that a program it starts can tell
+    // whether handles were passed on.
+    void OfferInheritableHandle() { m_bOfferHandle = true; }
+
     // Installs the hooks that record the commands reaching the program's windows.
     bool HookCommands();
 
@@ -113,6 +119,8 @@ class CFaultpostRun {
     HHOOK m_hHook = nullptr;
     HHOOK m_hPostHook = nullptr;
     HMODULE m_hHookModule = nullptr;
+    bool m_bOfferHandle = false;
+    HANDLE m_hOffered = nullptr;
 };
 
 // A visible top-level dialog of any process with that caption, or null.

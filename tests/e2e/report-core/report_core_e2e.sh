@@ -190,6 +190,7 @@ reimport)
   reg_add() { "$emulator" reg add "$@" /f >/dev/null || fail "reg add $*"; }
   reg_add "$regkey" /ve /d 'default value'
   reg_add "$regkey" /v Path /d 'C:\Tools "new"'
+  reg_add "$regkey" /v Lines /d $'one\r\ntwo'
   reg_add "$regkey" /v Expand /t REG_EXPAND_SZ /d '%TEMP%\x'
   reg_add "$regkey" /v Multi /t REG_MULTI_SZ /d 'one\0two'
   reg_add "$regkey" /v Count /t REG_DWORD /d 10
@@ -206,6 +207,7 @@ reimport)
   # The round trip means something only if the tricky lines were there.
   iconv -f UTF-16LE -t UTF-8 "$work/first.txt" >"$work/first.utf8"
   for line in '"Path"="C:\\Tools \"new\""' '"quote\"and\\slash"="x"' '"Expand"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,78,00,00,00' \
+    '"Lines"=hex(1):6f,00,6e,00,65,00,0d,00,0a,00,74,00,77,00,6f,00,00,00' \
     '"Big"=hex(b):88,77,66,55,44,33,22,11' '""="default value"' '  4c,4d,4e,4f'; do
     grep -qxF "$line"$'\r' "$work/first.utf8" || fail "export lacks the line $line"
   done

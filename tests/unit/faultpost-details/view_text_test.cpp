@@ -1,10 +1,8 @@
 // The text view's decoding: UTF-16 little-endian, 8-bit text up to a zero
-// byte, the platform's UTF-16 test on the example files, and the name the
-// save dialog offers.
+// byte, the platform's UTF-16 test on the example files.
 
 #include "details/file_viewer.h"
 #include "details/view_text.h"
-#include "report/save_report.h"
 
 #include <gtest/gtest.h>
 
@@ -65,20 +63,4 @@ TEST(ViewText, DecodesUtf16OnlyWhenThePlatformTakesItForUtf16) {
         EXPECT_EQ(DecodeViewText(Bytes(testCase.strBytes), static_cast<DWORD>(testCase.strBytes.size())),
                   testCase.strText)
             << testCase.pszName;
-}
-
-TEST(SaveReportName, NamePartWithoutFolderAndExtension) {
-    struct {
-        std::wstring strPath;
-        std::wstring strName;
-    } cases[] = {
-        {L"C:\\Users\\me\\Temp\\Editor v2.0.1.7.zip", L"Editor v2.0.1.7"},
-        {L"C:\\Temp\\plain", L"plain"},
-        {L"C:\\a.b\\name.tar.zip", L"name.tar"},
-        {L"relative.zip", L"relative"},
-        {L"", L""},
-        {L"C:\\Temp\\" + std::wstring(300, L'n') + L".zip", std::wstring(255, L'n')},
-    };
-    for (const auto& testCase : cases)
-        EXPECT_EQ(ReportBaseName(testCase.strPath), testCase.strName) << testCase.strPath.size();
 }

@@ -61,7 +61,10 @@ class BuildReportTest : public ::testing::Test {
         return Attach(Files() + strName, bInclude);
     }
     int Build(std::wstring& strZip, const std::wstring& strHost = L"Editor.exe") {
-        return BuildReport(m_arr, Temp(), Module(), strHost, strZip);
+        return Build(strZip, strHost, Temp());
+    }
+    int Build(std::wstring& strZip, const std::wstring& strHost, const std::wstring& strTemp) {
+        return BuildReport(m_arr, strTemp, Module(), strHost, strZip);
     }
 
     CScratchFolder m_root;
@@ -154,6 +157,35 @@ TEST_F(BuildReportTest, FailedPackingCountsZeroAndStillRemovesTheWorkFolder) {
     EXPECT_EQ(BuildReport(m_arr, Temp() + L"no\\such\\folder\\", Module(), L"Editor.exe", strZip), 0);
     EXPECT_EQ(strZip, Temp() + L"no\\such\\folder\\Editor v2.0.1.7.zip");
     EXPECT_FALSE(PathExists(strZip));
+    EXPECT_TRUE(Listing(SystemTemp()).empty());
+}
+
+// The archive's name has no UTF-8 form: packing fails as a failed pack does,
+// instead of writing a file of another name and counting it as done.
+TEST_F(BuildReportTest, ArchiveNameWithAnUnpairedSurrogatePacksNothing) {
+    AttachNew(L"a.txt", "a");
+    std::wstring strZip;
+    EXPECT_EQ(Build(strZip, L"Ed\xD800"
+                            L"itor.exe"),
+              0);
+    EXPECT_TRUE(Listing(Temp()).empty());
+    EXPECT_TRUE(Listing(SystemTemp()).empty());
+}
+
+// No temporary folder: the archive would land in the current folder, and an
+// older file of its name there would be rotated away.
+TEST_F(BuildReportTest, NoTempFolderBuildsAndRotatesNothing) {
+    AttachNew(L"a.txt", "a");
+    wchar_t szOld[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, szOld);
+    ASSERT_TRUE(SetCurrentDirectoryW(Files().c_str()));
+    WriteBytes(Files() + L"Editor v2.0.1.7.zip", "not ours");
+    std::wstring strZip;
+    const int nPacked = Build(strZip, L"Editor.exe", L"");
+    SetCurrentDirectoryW(szOld);
+    EXPECT_EQ(nPacked, 0);
+    EXPECT_EQ(ReadBytes(Files() + L"Editor v2.0.1.7.zip"), "not ours");
+    EXPECT_EQ(Listing(Files()), (std::set<std::wstring>{L"a.txt", L"Editor v2.0.1.7.zip"}));
     EXPECT_TRUE(Listing(SystemTemp()).empty());
 }
 

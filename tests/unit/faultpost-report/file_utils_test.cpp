@@ -317,6 +317,14 @@ TEST(ToMultiByte, NullAndInvalidCodePageGiveNull) {
     EXPECT_EQ(ToMultiByte(L"x", 54321), nullptr);
 }
 
+// A path with an unpaired surrogate has no UTF-8 form; a replacement
+// character would name another file.
+TEST(ToMultiByte, Utf8RefusesUnpairedSurrogates) {
+    const wchar_t* apszTexts[] = {L"a\xD800.zip", L"\xDC00", L"end\xD83D", L"\xDE00\xD83D"};
+    for (const wchar_t* pszText : apszTexts)
+        EXPECT_EQ(std::unique_ptr<char[]>(ToMultiByte(pszText, CP_UTF8)), nullptr);
+}
+
 // --- FileNameOfPath ---------------------------------------------------------
 
 TEST(FileNameOfPath, TakesTheTextAfterTheLastBackslash) {

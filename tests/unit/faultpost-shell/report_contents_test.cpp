@@ -1,4 +1,4 @@
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include "../faultpost-testing/scratch.h"
 #include "../faultpost-testing/test_key.h"
@@ -365,6 +365,43 @@ TEST(AddRegistryExports, NothingWhenTheDefaultKeyIsMissingToo) {
     AddRegistryExports(list.arr, folders.Module(), folders.Temp());
     EXPECT_TRUE(list.arr.empty());
     EXPECT_FALSE(PathExists(folders.Temp() + L"Registry.txt"));
+}
+
+// Sets the current folder for one test and puts the old one back.
+class CCurrentFolder {
+  public:
+    explicit CCurrentFolder(const std::wstring& strFolder) {
+        wchar_t szOld[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, szOld);
+        m_strOld = szOld;
+        SetCurrentDirectoryW(strFolder.c_str());
+    }
+    ~CCurrentFolder() { SetCurrentDirectoryW(m_strOld.c_str()); }
+
+  private:
+    std::wstring m_strOld;
+};
+
+// Without a temporary folder a bare name would mean the current folder: the
+// exports and bare configured names are left out, full paths still count.
+TEST(ReportContents, WithoutATempFolderNothingTempRelativeIsGathered) {
+    CTestKey key;
+    key.Set(L"", L"a", REG_SZ, {'1', 0, 0, 0});
+    CReportFolders folders;
+    CCurrentFolder current(folders.Other());
+    folders.WriteConfig(L"[RegistryToAdd]\nRegistry001=HKCU\\" + key.Path() +
+                        L"\n[FilesToAdd]\nFile001=bare.log\nFile002={O}full.log\n");
+    WriteBytes(folders.Other() + L"Registry001.txt", "sentinel export");
+    WriteBytes(folders.Other() + L"Registry.txt", "sentinel default export");
+    WriteBytes(folders.Other() + L"bare.log", "sentinel bare name");
+    WriteBytes(folders.Other() + L"full.log", "named in full");
+
+    SList list;
+    AddRegistryExports(list.arr, folders.Module(), L"");
+    AddConfiguredFiles(list.arr, folders.Module(), L"");
+    EXPECT_EQ(list.Paths(), (std::vector<std::wstring>{folders.Other() + L"full.log"}));
+    EXPECT_EQ(ReadBytes(folders.Other() + L"Registry001.txt"), "sentinel export");
+    EXPECT_EQ(ReadBytes(folders.Other() + L"Registry.txt"), "sentinel default export");
 }
 
 // Both operations as the dialog runs them, registry first.

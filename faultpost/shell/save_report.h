@@ -2,7 +2,7 @@
 // Save Report: rebuilds the report archive and copies it where the user
 // chooses with a save dialog. The report dialog stays open.
 
-#include "shell/attachment.h"
+#include "report/attachment.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/report_contents.h"
+#include "report/report_contents.h"
 
 #include "registry/registry_export.h"
 #include "unique_handle.h"
@@ -64,6 +64,9 @@ bool GetFileSizeText(const std::wstring& strPath, std::wstring& strText) {
 
 void AddRegistryExports(CAttachmentArray& arrAttachments, const std::wstring& strModuleDir,
                         const std::wstring& strTempDir) {
+    // The exports go to the temporary folder only, never the current one.
+    if (strTempDir.empty())
+        return;
     const std::wstring strConfig = strModuleDir + kConfigName;
     int nAttached = 0;
     for (int n = 1; n <= 999; ++n) {
@@ -93,9 +96,12 @@ void AddConfiguredFiles(CAttachmentArray& arrAttachments, const std::wstring& st
             break;
         if (strName.empty())
             continue;
-        // A bare file name means a file in the temporary folder.
-        const std::wstring strPath =
-            strName.find(L'\\') == std::wstring::npos ? strTempDir + strName : strName;
+        // A bare file name means a file in the temporary folder; without one
+        // it means nothing (not the current folder).
+        const bool bBare = strName.find(L'\\') == std::wstring::npos;
+        if (bBare && strTempDir.empty())
+            continue;
+        const std::wstring strPath = bBare ? strTempDir + strName : strName;
         if (AttachGathered(arrAttachments, strPath))
             ++nAttached;
     }

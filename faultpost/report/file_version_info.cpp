@@ -1,4 +1,4 @@
-#include "shell/file_version_info.h"
+#include "report/file_version_info.h"
 
 #include <cwchar>
 #include <new>

@@ -1,4 +1,4 @@
-#include "report/send_report_mail.h"
+#include "shell/send_report_mail.h"
 
 #include "framework/system_library.h"
 #include "framework/text_format.h"

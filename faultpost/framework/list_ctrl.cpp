@@ -1,4 +1,4 @@
-#include "details/file_list_ctrl.h"
+#include "framework/list_ctrl.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "report/save_report.h"
+#include "shell/save_report.h"
 
 #include "controls/file_dialog_ex.h"
 #include "framework/text_format.h"
