@@ -20,13 +20,6 @@ inline bool operator!=(CPoint a, CPoint b) {
     return !(a == b);
 }
 
-// Input coordinates (and every point an arc can reach) stay within
-// +-kCoordinateLimit and offsets within +-kOffsetLimit, so that every point
-// the engine makes stays within +-(2^30 - 1): the scanlines compute
-// coordinate differences in 32 bits, which must not overflow.
-const int32_t kCoordinateLimit = 1 << 29;
-const int32_t kOffsetLimit = (1 << 29) - 1;
-
 // Used when the arc tolerance setting is 0 or less.
 const int32_t kDefaultArcTolerance = 10;
 
