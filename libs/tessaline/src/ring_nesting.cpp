@@ -57,15 +57,18 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
     });
 
     // Vertices that carry ring edges, in sweep order.
-    std::vector<uint32_t> events(rings.vertices);
-    std::sort(events.begin(), events.end());
-    events.erase(std::unique(events.begin(), events.end()), events.end());
+    m_isEvent.assign(vertices.size(), 0);
+    for (uint32_t v : rings.vertices) {
+        m_isEvent[v] = 1;
+    }
 
     m_helpers.assign(m_edges.size(), kNone);
     m_active.clear();
     size_t nEdge = 0, nOrder = 0;
-    std::vector<uint32_t> entering;
-    for (const uint32_t u : events) {
+    for (uint32_t u = 0; u < vertices.size(); ++u) {
+        if (!m_isEvent[u]) {
+            continue;
+        }
         const CPoint pt = vertices[u];
         const auto below = [&](uint32_t e) {
             return Orient(vertices[m_edges[e].nFrom], vertices[m_edges[e].nTo], pt) > 0;
@@ -76,17 +79,27 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
             ++itHigh;
         }
         const size_t nLow = static_cast<size_t>(itLow - m_active.begin());
-        m_active.erase(itLow, itHigh);
+        const size_t nEnding = static_cast<size_t>(itHigh - itLow);
         const uint32_t nBelow = nLow > 0 ? m_active[nLow - 1] : kNone;
 
+        std::vector<uint32_t>& entering = m_entering;
         entering.clear();
         for (; nEdge < m_edges.size() && m_edges[nEdge].nFrom == u; ++nEdge) {
             if (vertices[m_edges[nEdge].nTo].x != pt.x) {
                 entering.push_back(static_cast<uint32_t>(nEdge));
             }
         }
-        m_active.insert(m_active.begin() + static_cast<std::ptrdiff_t>(nLow), entering.begin(),
-                        entering.end());
+        // The edges that end here make room for those that start here.
+        if (nEnding >= entering.size()) {
+            std::copy(entering.begin(), entering.end(), m_active.begin() + std::ptrdiff_t(nLow));
+            m_active.erase(m_active.begin() + std::ptrdiff_t(nLow + entering.size()),
+                           m_active.begin() + std::ptrdiff_t(nLow + nEnding));
+        } else {
+            std::copy(entering.begin(), entering.begin() + std::ptrdiff_t(nEnding),
+                      m_active.begin() + std::ptrdiff_t(nLow));
+            m_active.insert(m_active.begin() + std::ptrdiff_t(nLow + nEnding),
+                            entering.begin() + std::ptrdiff_t(nEnding), entering.end());
+        }
 
         // Rings that start here: a hole lies in whatever the first ring edge
         // below its lower edge bounds, and is cut to that edge's helper.

@@ -49,6 +49,8 @@ class CRingNester {
     std::vector<uint32_t> m_firstOf;  // per ring: position of its sweep-first vertex
     std::vector<uint32_t> m_starting; // rings whose first vertex is the current one
     std::vector<uint32_t> m_order;    // rings sorted by first vertex
+    std::vector<uint32_t> m_entering; // edges leaving the current vertex
+    std::vector<uint8_t> m_isEvent;   // per arrangement vertex: on a ring
 };
 
 } // namespace tessaline
