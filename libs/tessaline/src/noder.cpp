@@ -5,32 +5,29 @@
 #include <cstdlib>
 
 #include "snap_exact.h"
+#include "radix_sort.h"
 #include "segment_grid.h"
 
 namespace tessaline {
 
 namespace {
 
-// A straight piece with its ends in sweep order (a before b) and the
-// windings it carries from a to b.
+// A straight piece with its ends in sweep order (a before b). nSource
+// names where its windings come from (see CNoder::AddWindings), with
+// kReversed set when they count from b to a.
 struct CSegment {
     CPoint a;
     CPoint b;
-    int32_t winding[kRegionCount];
+    uint32_t nSource;
 };
 
-struct CBox {
-    int32_t nMinX;
-    int32_t nMinY;
-    int32_t nMaxX;
-    int32_t nMaxY;
-};
+const uint32_t kReversed = 0x80000000u;
 
-// A piece of the arrangement between two hot pixels (nKey = from << 32 |
-// to, from < to) before equal pieces are merged.
+// A piece of a segment from the pixel of the group it is listed in to
+// pixel nTo (which sorts after it), with the source of its windings.
 struct CPiece {
-    uint64_t nKey;
-    int32_t winding[kRegionCount];
+    uint32_t nTo;
+    uint32_t nSource;
 };
 
 // A pixel met by a segment, with its place along the segment.
@@ -41,13 +38,13 @@ struct CHit {
 
 const uint32_t kExactHit = 0x80000000u;
 
-bool BoxesMeet(const CBox& p, const CBox& q) {
-    return p.nMinX <= q.nMaxX && q.nMinX <= p.nMaxX && p.nMinY <= q.nMaxY && q.nMinY <= p.nMaxY;
-}
-
 // Sorts like SweepLess.
 uint64_t SweepKey(CPoint p) {
     return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | (uint32_t(p.y) ^ 0x80000000u);
+}
+
+CPoint PointOfKey(uint64_t nKey) {
+    return CPoint{int32_t(uint32_t(nKey >> 32) ^ 0x80000000u), int32_t(uint32_t(nKey) ^ 0x80000000u)};
 }
 
 bool OnSegment(CPoint a, CPoint b, CPoint p) {
@@ -64,6 +61,21 @@ bool AllZero(const int32_t* winding) {
         if (winding[r] != 0)
             return false;
     return true;
+}
+
+// Sorts a short range by insertion, a long one by std::sort.
+template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
+    if (pEnd - pBegin > 16) {
+        std::sort(pBegin, pEnd, less);
+        return;
+    }
+    for (T* p = pBegin + 1; p < pEnd; ++p) {
+        const T item = *p;
+        T* q = p;
+        for (; q != pBegin && less(item, q[-1]); --q)
+            *q = q[-1];
+        *q = item;
+    }
 }
 
 // Rounds of repair after the snapping; each adds hot pixels, so it ends,
@@ -90,21 +102,30 @@ class CNoder {
     void SetPixels();
     void FindHits();
     void SpreadHeat();
+    template <class F> void ForEachPiece(F&& f) const;
     void Snap();
+    void AddWindings(uint32_t nSource, int32_t* winding) const;
     void Build(CNodedGraph& graph);
 
+    // The windings of the segments: input edges in the first round, the
+    // edges of the arrangement before a repair round after it.
+    const std::vector<CInputEdge>* m_pInput = nullptr;
+    std::vector<CNodedEdge> m_arrSourceEdges;
+
     std::vector<CSegment> m_arrSegments;
-    std::vector<CBox> m_arrBoxes;
     std::vector<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
     CSegmentGrid m_grid;
     CCellBuckets m_segmentCells;
 
-    // Pixels (unsorted until SetPixels) and whether each is hot.
-    std::vector<CPoint> m_arrPixels;
+    // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
+    // m_arrHotKeys, and after SetPixels flagged in m_arrHot.
+    std::vector<uint64_t> m_arrPixelKeys;
+    std::vector<uint64_t> m_arrHotKeys;
+    std::vector<uint64_t> m_arrScratch;
     std::vector<uint8_t> m_arrHot;
     CCellBuckets m_pixelCells;
     // Hot pixels added by the repair rounds, kept for the later rounds.
-    std::vector<CPoint> m_arrRepairPixels;
+    std::vector<uint64_t> m_arrRepairKeys;
 
     // The pixels each segment meets, in order along it: those of segment i
     // are m_arrHitPixels[m_arrHitStart[i] .. m_arrHitStart[i + 1]).
@@ -113,34 +134,35 @@ class CNoder {
     std::vector<uint8_t> m_arrBent;
     std::vector<CHit> m_arrHits;
 
+    // Pieces grouped by their first pixel u:
+    // m_arrPieces[m_arrPieceStart[u] .. m_arrPieceStart[u + 1]).
     std::vector<CPiece> m_arrPieces;
+    std::vector<uint32_t> m_arrPieceStart;
 };
 
 void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats) {
     stats = CNodingStats();
     graph.Clear();
+    m_pInput = &edges;
     m_arrSegments.clear();
     m_arrSegments.reserve(edges.size());
-    m_arrPixels.clear();
-    m_arrHot.clear();
-    m_arrRepairPixels.clear();
-    for (const CInputEdge& e : edges) {
+    m_arrPixelKeys.clear();
+    m_arrPixelKeys.reserve(2 * edges.size());
+    m_arrHotKeys.clear();
+    m_arrRepairKeys.clear();
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const CInputEdge& e = edges[i];
         if (e.a == e.b || e.nRegion >= kRegionCount)
             continue;
-        CSegment s = {e.a, e.b, {0, 0, 0, 0}};
-        s.winding[e.nRegion] = 1;
-        if (SweepLess(e.b, e.a)) {
-            std::swap(s.a, s.b);
-            s.winding[e.nRegion] = -1;
-        }
-        m_arrSegments.push_back(s);
-        m_arrPixels.push_back(s.a);
-        m_arrPixels.push_back(s.b);
+        const bool bReversed = SweepLess(e.b, e.a);
+        m_arrSegments.push_back(bReversed ? CSegment{e.b, e.a, uint32_t(i) | kReversed}
+                                          : CSegment{e.a, e.b, uint32_t(i)});
+        m_arrPixelKeys.push_back(SweepKey(e.a));
+        m_arrPixelKeys.push_back(SweepKey(e.b));
     }
     stats.nSegments = m_arrSegments.size();
     if (m_arrSegments.empty())
         return;
-    m_arrHot.assign(m_arrPixels.size(), 0);
     IndexSegments();
     FindCrossings();
     for (int nRound = 0;; ++nRound) {
@@ -158,15 +180,14 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
         // Check the arrangement as a fresh input: anything found (edges
         // that cross, a vertex inside an edge) is snapped again.
         m_arrSegments.clear();
-        m_arrPixels.clear();
-        m_arrHot.clear();
-        for (const CNodedEdge& e : graph.edges) {
-            CSegment s = {graph.vertices[e.nFrom], graph.vertices[e.nTo], {}};
-            std::copy(e.winding, e.winding + kRegionCount, s.winding);
-            m_arrSegments.push_back(s);
-        }
+        m_arrSegments.reserve(graph.edges.size());
+        for (size_t i = 0; i < graph.edges.size(); ++i)
+            m_arrSegments.push_back(CSegment{graph.vertices[graph.edges[i].nFrom],
+                                             graph.vertices[graph.edges[i].nTo], uint32_t(i)});
         if (m_arrSegments.empty())
             return;
+        m_arrPixelKeys.clear();
+        m_arrHotKeys.clear();
         IndexSegments();
         if (!FindCrossings())
             return;
@@ -175,25 +196,19 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
         ++stats.nRepairRounds;
         // Snap the arrangement again with the crossings found, the hot
         // pixels of the earlier repairs and its vertices as kept points.
-        const size_t nFound = m_arrPixels.size();
-        m_arrPixels.insert(m_arrPixels.end(), m_arrRepairPixels.begin(), m_arrRepairPixels.end());
-        m_arrHot.resize(m_arrPixels.size(), 1);
-        for (size_t i = 0; i < nFound; ++i)
-            if (m_arrHot[i])
-                m_arrRepairPixels.push_back(m_arrPixels[i]);
-        m_arrPixels.insert(m_arrPixels.end(), graph.vertices.begin(), graph.vertices.end());
-        m_arrHot.resize(m_arrPixels.size(), 0);
+        m_pInput = nullptr;
+        m_arrSourceEdges = graph.edges;
+        m_arrRepairKeys.insert(m_arrRepairKeys.end(), m_arrHotKeys.begin(), m_arrHotKeys.end());
+        m_arrHotKeys = m_arrRepairKeys;
+        m_arrPixelKeys.insert(m_arrPixelKeys.end(), m_arrRepairKeys.begin(), m_arrRepairKeys.end());
+        for (CPoint v : graph.vertices)
+            m_arrPixelKeys.push_back(SweepKey(v));
     }
 }
 
 // Sizes the grid for the segments and lists each in its cells.
 void CNoder::IndexSegments() {
     const size_t n = m_arrSegments.size();
-    m_arrBoxes.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const CSegment& s = m_arrSegments[i];
-        m_arrBoxes[i] = {s.a.x, std::min(s.a.y, s.b.y), s.b.x, std::max(s.a.y, s.b.y)};
-    }
     // The grid covers the bulk of a sample of the ends; its cells are about
     // as many as the segments, and not much smaller than a typical segment.
     const size_t nStep = std::max<size_t>(1, n / 1024);
@@ -234,18 +249,21 @@ template <class F> void CNoder::ForEachNearPair(F&& f) const {
         const uint32_t* pBegin = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k];
         const uint32_t* pEnd = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k + 1];
         for (const uint32_t* p = pBegin; p != pEnd; ++p) {
-            const CBox& box = m_arrBoxes[*p];
+            // The segments' boxes: a.x <= b.x always.
+            const CSegment& s = m_arrSegments[*p];
+            const int32_t nMinY = std::min(s.a.y, s.b.y), nMaxY = std::max(s.a.y, s.b.y);
             for (const uint32_t* q = p + 1; q != pEnd; ++q) {
-                const CBox& other = m_arrBoxes[*q];
-                if (!BoxesMeet(box, other))
+                const CSegment& t = m_arrSegments[*q];
+                if (t.a.x > s.b.x || s.a.x > t.b.x || std::min(t.a.y, t.b.y) > nMaxY ||
+                    nMinY > std::max(t.a.y, t.b.y))
                     continue;
                 // A pair listed in all cells of both boxes meets in each
                 // cell of the boxes' overlap: take it in the lowest one.
                 if (m_arrBoxListed[*p] && m_arrBoxListed[*q] &&
-                    m_grid.Cell(m_grid.Column(std::max(box.nMinX, other.nMinX)),
-                                m_grid.Row(std::max(box.nMinY, other.nMinY))) != k)
+                    m_grid.Cell(m_grid.Column(std::max(s.a.x, t.a.x)),
+                                m_grid.Row(std::max(nMinY, std::min(t.a.y, t.b.y)))) != k)
                     continue;
-                f(*p, *q);
+                f(s, t);
             }
         }
     }
@@ -256,13 +274,19 @@ template <class F> void CNoder::ForEachNearPair(F&& f) const {
 // any two segments meet other than at a common end.
 bool CNoder::FindCrossings() {
     bool bFound = false;
-    ForEachNearPair([&](uint32_t i, uint32_t j) {
-        const CSegment& s = m_arrSegments[i];
-        const CSegment& t = m_arrSegments[j];
+    ForEachNearPair([&](const CSegment& s, const CSegment& t) {
+        if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) {
+            // Segments with a common end can only overlap.
+            if (!bFound)
+                bFound = InsideSegment(s, t.a) || InsideSegment(s, t.b) || InsideSegment(t, s.a) ||
+                         InsideSegment(t, s.b);
+            return;
+        }
         if (CrossProperly(s.a, s.b, t.a, t.b)) {
             const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
-            m_arrPixels.push_back(p);
-            m_arrHot.push_back(Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0);
+            m_arrPixelKeys.push_back(SweepKey(p));
+            if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
+                m_arrHotKeys.push_back(SweepKey(p));
             bFound = true;
         } else if (!bFound) {
             bFound = InsideSegment(s, t.a) || InsideSegment(s, t.b) || InsideSegment(t, s.a) ||
@@ -272,25 +296,21 @@ bool CNoder::FindCrossings() {
     return bFound;
 }
 
-// Sorts the pixels, keeps each once (hot when any copy is) and lists them
-// in the grid's cells.
+// Sorts the pixels, keeps each once, flags the hot ones and lists them in
+// the grid's cells.
 void CNoder::SetPixels() {
-    std::vector<std::pair<uint64_t, uint8_t>> arrKeyed(m_arrPixels.size());
-    for (size_t i = 0; i < m_arrPixels.size(); ++i)
-        arrKeyed[i] = {SweepKey(m_arrPixels[i]), uint8_t(1 - m_arrHot[i])};
-    std::sort(arrKeyed.begin(), arrKeyed.end());
-    m_arrPixels.clear();
-    m_arrHot.clear();
-    for (size_t i = 0; i < arrKeyed.size(); ++i) {
-        if (i > 0 && arrKeyed[i].first == arrKeyed[i - 1].first)
-            continue; // a hot copy came first
-        const uint64_t nKey = arrKeyed[i].first;
-        m_arrPixels.push_back(
-            CPoint{int32_t(uint32_t(nKey >> 32) ^ 0x80000000u), int32_t(uint32_t(nKey) ^ 0x80000000u)});
-        m_arrHot.push_back(uint8_t(1 - arrKeyed[i].second));
-    }
-    m_pixelCells.Build(m_grid.CellCount(), m_arrPixels.size(), [&](size_t i, auto&& emit) {
-        emit(m_grid.Cell(m_grid.Column(m_arrPixels[i].x), m_grid.Row(m_arrPixels[i].y)));
+    RadixSort(m_arrPixelKeys, m_arrScratch);
+    m_arrPixelKeys.erase(std::unique(m_arrPixelKeys.begin(), m_arrPixelKeys.end()), m_arrPixelKeys.end());
+    RadixSort(m_arrHotKeys, m_arrScratch);
+    m_arrHot.assign(m_arrPixelKeys.size(), 0);
+    // The hot keys are among all keys: walk both in step.
+    size_t nHot = 0;
+    for (size_t i = 0; i < m_arrPixelKeys.size() && nHot < m_arrHotKeys.size(); ++i)
+        for (; nHot < m_arrHotKeys.size() && m_arrHotKeys[nHot] == m_arrPixelKeys[i]; ++nHot)
+            m_arrHot[i] = 1;
+    m_pixelCells.Build(m_grid.CellCount(), m_arrPixelKeys.size(), [&](size_t i, auto&& emit) {
+        const CPoint p = PointOfKey(m_arrPixelKeys[i]);
+        emit(m_grid.Cell(m_grid.Column(p.x), m_grid.Row(p.y)));
     });
 }
 
@@ -300,6 +320,7 @@ void CNoder::FindHits() {
     const size_t n = m_arrSegments.size();
     m_arrHitStart.resize(n + 1);
     m_arrHitPixels.clear();
+    m_arrHitPixels.reserve(3 * n);
     m_arrBent.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const CSegment& s = m_arrSegments[i];
@@ -311,7 +332,7 @@ void CNoder::FindHits() {
         m_grid.ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const uint32_t nPixel = m_pixelCells.arrItems[k];
-                const CPoint p = m_arrPixels[nPixel];
+                const CPoint p = PointOfKey(m_arrPixelKeys[nPixel]);
                 if (!PassesThroughPixel(s.a, s.b, p))
                     continue;
                 const bool bExact = Cross(s.a, s.b, p) == 0;
@@ -321,7 +342,7 @@ void CNoder::FindHits() {
                                      nPixel | (bExact ? kExactHit : 0)});
             }
         });
-        std::sort(m_arrHits.begin(), m_arrHits.end(),
+        SortSmall(m_arrHits.data(), m_arrHits.data() + m_arrHits.size(),
                   [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
         for (const CHit& h : m_arrHits)
             m_arrHitPixels.push_back(h.nPixel);
@@ -356,64 +377,96 @@ void CNoder::SpreadHeat() {
     }
 }
 
-// Cuts every segment into pieces between the pixels it runs through: all
-// it meets when bent, else those exactly on it.
-void CNoder::Snap() {
-    m_arrPieces.clear();
-    m_arrPieces.reserve(m_arrSegments.size() * 2);
+// Calls f(segment, from, to) for every piece of every segment: pieces run
+// between the pixels a segment runs through, which are all those it meets
+// when bent, else those exactly on it.
+template <class F> void CNoder::ForEachPiece(F&& f) const {
     for (size_t i = 0; i < m_arrSegments.size(); ++i) {
-        const CSegment& s = m_arrSegments[i];
         uint32_t nPrevious = ~0u;
         for (uint32_t k = m_arrHitStart[i]; k != m_arrHitStart[i + 1]; ++k) {
             const uint32_t nHit = m_arrHitPixels[k];
             if (!m_arrBent[i] && !(nHit & kExactHit))
                 continue;
             const uint32_t nPixel = nHit & ~kExactHit;
-            if (nPrevious != ~0u) {
-                uint32_t u = nPrevious, v = nPixel;
-                int32_t nSign = 1;
-                if (u > v) {
-                    std::swap(u, v);
-                    nSign = -1;
-                }
-                CPiece piece;
-                piece.nKey = uint64_t(u) << 32 | v;
-                for (int r = 0; r < kRegionCount; ++r)
-                    piece.winding[r] = nSign * s.winding[r];
-                m_arrPieces.push_back(piece);
-            }
+            if (nPrevious != ~0u)
+                f(i, nPrevious, nPixel);
             nPrevious = nPixel;
         }
     }
+}
+
+// Cuts the segments into pieces, grouped by their first pixel (a counting
+// sort).
+void CNoder::Snap() {
+    const size_t nPixels = m_arrPixelKeys.size();
+    m_arrPieceStart.assign(nPixels + 1, 0);
+    ForEachPiece([&](size_t, uint32_t u, uint32_t v) { ++m_arrPieceStart[std::min(u, v) + 1]; });
+    for (size_t i = 0; i < nPixels; ++i)
+        m_arrPieceStart[i + 1] += m_arrPieceStart[i];
+    m_arrPieces.resize(m_arrPieceStart[nPixels]);
+    std::vector<uint32_t> arrFill(m_arrPieceStart.begin(), m_arrPieceStart.end() - 1);
+    ForEachPiece([&](size_t i, uint32_t u, uint32_t v) {
+        const uint32_t nSource = m_arrSegments[i].nSource;
+        if (u < v)
+            m_arrPieces[arrFill[u]++] = CPiece{v, nSource};
+        else
+            m_arrPieces[arrFill[v]++] = CPiece{u, nSource ^ kReversed};
+    });
+}
+
+void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
+    const int32_t nSign = nSource & kReversed ? -1 : 1;
+    const uint32_t nIndex = nSource & ~kReversed;
+    if (m_pInput) {
+        winding[(*m_pInput)[nIndex].nRegion] += nSign;
+        return;
+    }
+    for (int r = 0; r < kRegionCount; ++r)
+        winding[r] += nSign * m_arrSourceEdges[nIndex].winding[r];
 }
 
 // Merges equal pieces into edges, drops those whose windings cancel and the
 // vertices no edge uses, and orders the edges around each vertex.
 void CNoder::Build(CNodedGraph& graph) {
     graph.Clear();
-    std::sort(m_arrPieces.begin(), m_arrPieces.end(),
-              [](const CPiece& p, const CPiece& q) { return p.nKey < q.nKey; });
-    std::vector<uint32_t> arrNewIndex(m_arrPixels.size() + 1, 0);
-    for (size_t i = 0; i < m_arrPieces.size();) {
-        CNodedEdge e;
-        e.nFrom = uint32_t(m_arrPieces[i].nKey >> 32);
-        e.nTo = uint32_t(m_arrPieces[i].nKey);
-        std::fill(e.winding, e.winding + kRegionCount, 0);
-        size_t j = i;
-        for (; j < m_arrPieces.size() && m_arrPieces[j].nKey == m_arrPieces[i].nKey; ++j)
-            for (int r = 0; r < kRegionCount; ++r)
-                e.winding[r] += m_arrPieces[j].winding[r];
-        i = j;
-        if (AllZero(e.winding))
-            continue;
-        arrNewIndex[e.nFrom + 1] = 1;
-        arrNewIndex[e.nTo + 1] = 1;
-        graph.edges.push_back(e);
+    const size_t nPixels = m_arrPixelKeys.size();
+    std::vector<uint32_t> arrNewIndex(nPixels + 1, 0);
+    // Twice over the groups: to count the edges, then to write them.
+    size_t nEdges = 0;
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        if (nPass == 1)
+            graph.edges.resize(nEdges);
+        nEdges = 0;
+        for (uint32_t u = 0; u < nPixels; ++u) {
+            CPiece* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
+            CPiece* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
+            if (pBegin == pEnd)
+                continue;
+            if (nPass == 0)
+                SortSmall(pBegin, pEnd, [](const CPiece& p, const CPiece& q) { return p.nTo < q.nTo; });
+            for (CPiece* p = pBegin; p != pEnd;) {
+                CNodedEdge e = {u, p->nTo, {0, 0, 0, 0}};
+                for (; p != pEnd && p->nTo == e.nTo; ++p)
+                    AddWindings(p->nSource, e.winding);
+                if (AllZero(e.winding))
+                    continue;
+                if (nPass == 1) {
+                    graph.edges[nEdges] = e;
+                    arrNewIndex[e.nFrom + 1] = 1;
+                    arrNewIndex[e.nTo + 1] = 1;
+                }
+                ++nEdges;
+            }
+        }
     }
-    for (size_t i = 0; i < m_arrPixels.size(); ++i)
+    size_t nUsed = 0;
+    for (size_t i = 0; i < nPixels; ++i)
+        nUsed += arrNewIndex[i + 1];
+    graph.vertices.reserve(nUsed);
+    for (size_t i = 0; i < nPixels; ++i)
         if (arrNewIndex[i + 1])
-            graph.vertices.push_back(m_arrPixels[i]);
-    for (size_t i = 0; i < m_arrPixels.size(); ++i)
+            graph.vertices.push_back(PointOfKey(m_arrPixelKeys[i]));
+    for (size_t i = 0; i < nPixels; ++i)
         arrNewIndex[i + 1] += arrNewIndex[i];
     for (CNodedEdge& e : graph.edges) {
         e.nFrom = arrNewIndex[e.nFrom];
@@ -428,7 +481,7 @@ void CNoder::Build(CNodedGraph& graph) {
             ++j;
         if (j - i > 1) {
             const CPoint o = v[graph.edges[i].nFrom];
-            std::sort(graph.edges.begin() + i, graph.edges.begin() + j,
+            SortSmall(graph.edges.data() + i, graph.edges.data() + j,
                       [&](const CNodedEdge& e, const CNodedEdge& f) {
                           const int nTurn = Orient(o, v[e.nTo], v[f.nTo]);
                           return nTurn != 0 ? nTurn > 0 : e.nTo < f.nTo;
