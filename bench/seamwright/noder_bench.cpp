@@ -3,6 +3,7 @@
 // share of a merge can be seen. Builds natively as well:
 //   g++ -std=c++17 -O2 -I libs/tessaline/src bench/seamwright/noder_bench.cpp \
 //     libs/tessaline/src/{noder,segment_grid,snap_exact}.cpp -o noder-bench
+//   noder-bench [repeats [job|all [check]]]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,7 +21,9 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-CPoint Rounded(double x, double y) { return CPoint{int32_t(std::lround(x)), int32_t(std::lround(y))}; }
+CPoint Rounded(double x, double y) {
+    return CPoint{int32_t(std::lround(x)), int32_t(std::lround(y))};
+}
 
 void AddRing(std::vector<CInputEdge>& edges, const std::vector<CPoint>& ring) {
     for (size_t i = 0; i < ring.size(); ++i)
@@ -46,7 +49,9 @@ std::vector<CInputEdge> PadGrid(int nSide, int nCorners, double dRadius, double 
 }
 
 // Chords of a circle of radius r within a sagitta of 10 units.
-int ChordCount(double dRadius) { return std::max(4, int(std::ceil(kPi / std::acos(1 - 10 / dRadius)))); }
+int ChordCount(double dRadius) {
+    return std::max(4, int(std::ceil(kPi / std::acos(1 - 10 / dRadius))));
+}
 
 std::vector<CInputEdge> TracesAndPads(int nTraces, int nPads) {
     std::mt19937 random(20240611);
@@ -67,8 +72,9 @@ std::vector<CInputEdge> TracesAndPads(int nTraces, int nPads) {
     for (int i = 0; i < nPads; ++i) {
         const double x = between(0, kBoard), y = between(0, kBoard);
         const double h = between(300, 1000), k = h * (std::sqrt(2.0) - 1);
-        AddRing(edges, {Rounded(x - k, y - h), Rounded(x + k, y - h), Rounded(x + h, y - k), Rounded(x + h, y + k),
-                        Rounded(x + k, y + h), Rounded(x - k, y + h), Rounded(x - h, y + k), Rounded(x - h, y - k)});
+        AddRing(edges,
+                {Rounded(x - k, y - h), Rounded(x + k, y - h), Rounded(x + h, y - k), Rounded(x + h, y + k),
+                 Rounded(x + k, y + h), Rounded(x - k, y + h), Rounded(x - h, y + k), Rounded(x - h, y - k)});
     }
     return edges;
 }
@@ -82,7 +88,9 @@ struct CJob {
 
 int main(int argc, char** argv) {
     const int nRepeat = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const char* pOnly = argc > 2 ? argv[2] : nullptr;
+    const char* pOnly = argc > 2 && std::strcmp(argv[2], "all") != 0 ? argv[2] : nullptr;
+    // A third argument "check" times the run with the arrangement checked.
+    const bool bCheck = argc > 3 && std::strcmp(argv[3], "check") == 0;
     std::vector<CJob> jobs;
     jobs.push_back({"diamonds", PadGrid(300, 4, 600, 0, 0)});
     jobs.push_back({"octagons-45", PadGrid(300, 8, 600, 22.5, 0)});
@@ -90,8 +98,8 @@ int main(int argc, char** argv) {
     jobs.push_back({"round-pads", PadGrid(300, ChordCount(600), 600, 3, 0)});
     jobs.push_back({"round-pads-far", PadGrid(300, ChordCount(600), 600, 3, -500000000)});
     jobs.push_back({"traces-pads", TracesAndPads(50000, 20000)});
-    std::printf("%-16s %10s %10s %10s %8s %8s %8s\n", "job", "edges", "out-edges", "vertices", "hot", "ms-best",
-                "ms-med");
+    std::printf("%-16s %10s %10s %10s %8s %8s %8s %8s\n", "job", "edges", "out-edges", "vertices", "hot",
+                "bent", "ms-best", "ms-med");
     for (const CJob& job : jobs) {
         if (pOnly && job.strName != pOnly)
             continue;
@@ -100,13 +108,14 @@ int main(int argc, char** argv) {
         CNodingStats stats;
         for (int i = 0; i < nRepeat; ++i) {
             const auto tStart = std::chrono::steady_clock::now();
-            NodeEdges(job.edges, graph, &stats);
+            NodeEdges(job.edges, graph, &stats, bCheck);
             arrMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count());
         }
         std::sort(arrMs.begin(), arrMs.end());
-        std::printf("%-16s %10zu %10zu %10zu %8zu %8.1f %8.1f%s\n", job.strName.c_str(), job.edges.size(),
-                    graph.edges.size(), graph.vertices.size(), stats.nHotCrossings, arrMs[0], arrMs[arrMs.size() / 2],
+        std::printf("%-16s %10zu %10zu %10zu %8zu %8zu %8.1f %8.1f%s\n", job.strName.c_str(),
+                    job.edges.size(), graph.edges.size(), graph.vertices.size(), stats.nHotCrossings,
+                    stats.nBentSegments, arrMs[0], arrMs[arrMs.size() / 2],
                     stats.nRepairRounds ? " (repaired)" : "");
     }
     return 0;

@@ -78,8 +78,8 @@ template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
     }
 }
 
-// Rounds of repair after the snapping; each adds hot pixels, so it ends,
-// and in practice the first check finds nothing.
+// Rounds of repair after a check; each adds hot pixels, so they end, and in
+// practice the first check finds nothing.
 const int kMaxRepairRounds = 64;
 
 // Snap rounding that moves only what a rounded crossing forces to move.
@@ -93,12 +93,14 @@ const int kMaxRepairRounds = 64;
 // result is that of snap rounding with every pixel there hot.
 class CNoder {
   public:
-    void Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats);
+    void Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck);
 
   private:
     void IndexSegments();
     template <class F> void ForEachNearPair(F&& f) const;
     bool FindCrossings();
+    void TestPair(const CSegment& s, const CSegment& t, bool& bFound);
+    bool FindDefects(const CNodedGraph& graph);
     void SetPixels();
     void FindHits();
     void SpreadHeat();
@@ -132,6 +134,10 @@ class CNoder {
     std::vector<uint32_t> m_arrHitStart;
     std::vector<uint32_t> m_arrHitPixels;
     std::vector<uint8_t> m_arrBent;
+    // (segment, pixel) where the segment runs through a corner of the pixel
+    // and misses it, in segment order: a piece of the bent segment may run
+    // through the pixel's centre.
+    std::vector<std::pair<uint32_t, uint32_t>> m_arrCornerTouches;
     std::vector<CHit> m_arrHits;
 
     // Pieces grouped by their first pixel u:
@@ -140,14 +146,14 @@ class CNoder {
     std::vector<uint32_t> m_arrPieceStart;
 };
 
-void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats) {
+void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
     stats = CNodingStats();
     graph.Clear();
     m_pInput = &edges;
     m_arrSegments.clear();
     m_arrSegments.reserve(edges.size());
     m_arrPixelKeys.clear();
-    m_arrPixelKeys.reserve(2 * edges.size());
+    m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
     m_arrHotKeys.clear();
     m_arrRepairKeys.clear();
     for (size_t i = 0; i < edges.size(); ++i) {
@@ -177,19 +183,7 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
                 stats.nBentSegments += bBent;
         Snap();
         Build(graph);
-        // Check the arrangement as a fresh input: anything found (edges
-        // that cross, a vertex inside an edge) is snapped again.
-        m_arrSegments.clear();
-        m_arrSegments.reserve(graph.edges.size());
-        for (size_t i = 0; i < graph.edges.size(); ++i)
-            m_arrSegments.push_back(CSegment{graph.vertices[graph.edges[i].nFrom],
-                                             graph.vertices[graph.edges[i].nTo], uint32_t(i)});
-        if (m_arrSegments.empty())
-            return;
-        m_arrPixelKeys.clear();
-        m_arrHotKeys.clear();
-        IndexSegments();
-        if (!FindCrossings())
+        if (!bCheck || !FindDefects(graph))
             return;
         if (nRound == kMaxRepairRounds)
             throw CMergeError("the arrangement could not be made planar");
@@ -274,26 +268,44 @@ template <class F> void CNoder::ForEachNearPair(F&& f) const {
 // any two segments meet other than at a common end.
 bool CNoder::FindCrossings() {
     bool bFound = false;
-    ForEachNearPair([&](const CSegment& s, const CSegment& t) {
-        if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) {
-            // Segments with a common end can only overlap.
-            if (!bFound)
-                bFound = InsideSegment(s, t.a) || InsideSegment(s, t.b) || InsideSegment(t, s.a) ||
-                         InsideSegment(t, s.b);
-            return;
-        }
-        if (CrossProperly(s.a, s.b, t.a, t.b)) {
-            const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
-            m_arrPixelKeys.push_back(SweepKey(p));
-            if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
-                m_arrHotKeys.push_back(SweepKey(p));
-            bFound = true;
-        } else if (!bFound) {
+    ForEachNearPair([&](const CSegment& s, const CSegment& t) { TestPair(s, t, bFound); });
+    return bFound;
+}
+
+void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
+    if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) {
+        // Segments with a common end can only overlap.
+        if (!bFound)
             bFound = InsideSegment(s, t.a) || InsideSegment(s, t.b) || InsideSegment(t, s.a) ||
                      InsideSegment(t, s.b);
-        }
-    });
-    return bFound;
+        return;
+    }
+    if (CrossProperly(s.a, s.b, t.a, t.b)) {
+        const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
+        m_arrPixelKeys.push_back(SweepKey(p));
+        if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
+            m_arrHotKeys.push_back(SweepKey(p));
+        bFound = true;
+    } else if (!bFound) {
+        bFound =
+            InsideSegment(s, t.a) || InsideSegment(s, t.b) || InsideSegment(t, s.a) || InsideSegment(t, s.b);
+    }
+}
+
+// Checks the arrangement as a fresh input for edges that cross (their
+// crossings are added as in FindCrossings) or a vertex inside an edge.
+// Returns whether anything was found.
+bool CNoder::FindDefects(const CNodedGraph& graph) {
+    m_arrPixelKeys.clear();
+    m_arrHotKeys.clear();
+    m_arrSegments.clear();
+    for (size_t i = 0; i < graph.edges.size(); ++i)
+        m_arrSegments.push_back(
+            CSegment{graph.vertices[graph.edges[i].nFrom], graph.vertices[graph.edges[i].nTo], uint32_t(i)});
+    if (m_arrSegments.empty())
+        return false;
+    IndexSegments();
+    return FindCrossings();
 }
 
 // Sorts the pixels, keeps each once, flags the hot ones and lists them in
@@ -322,6 +334,7 @@ void CNoder::FindHits() {
     m_arrHitPixels.clear();
     m_arrHitPixels.reserve(3 * n);
     m_arrBent.assign(n, 0);
+    m_arrCornerTouches.clear();
     for (size_t i = 0; i < n; ++i) {
         const CSegment& s = m_arrSegments[i];
         m_arrHitStart[i] = uint32_t(m_arrHitPixels.size());
@@ -333,8 +346,12 @@ void CNoder::FindHits() {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const uint32_t nPixel = m_pixelCells.arrItems[k];
                 const CPoint p = PointOfKey(m_arrPixelKeys[nPixel]);
-                if (!PassesThroughPixel(s.a, s.b, p))
+                const EPixelContact eContact = PixelContact(s.a, s.b, p);
+                if (eContact != kMeetsPixel) {
+                    if (eContact == kTouchesCorner)
+                        m_arrCornerTouches.push_back({uint32_t(i), nPixel});
                     continue;
+                }
                 const bool bExact = Cross(s.a, s.b, p) == 0;
                 if (!bExact && m_arrHot[nPixel])
                     m_arrBent[i] = 1;
@@ -381,13 +398,40 @@ void CNoder::SpreadHeat() {
 // between the pixels a segment runs through, which are all those it meets
 // when bent, else those exactly on it.
 template <class F> void CNoder::ForEachPiece(F&& f) const {
+    const auto* pTouch = m_arrCornerTouches.data();
+    const auto* pTouchEnd = pTouch + m_arrCornerTouches.size();
+    std::vector<CHit> arrInside;
     for (size_t i = 0; i < m_arrSegments.size(); ++i) {
+        while (pTouch != pTouchEnd && pTouch->first < i)
+            ++pTouch;
+        const bool bTouches = pTouch != pTouchEnd && pTouch->first == i;
         uint32_t nPrevious = ~0u;
         for (uint32_t k = m_arrHitStart[i]; k != m_arrHitStart[i + 1]; ++k) {
             const uint32_t nHit = m_arrHitPixels[k];
             if (!m_arrBent[i] && !(nHit & kExactHit))
                 continue;
             const uint32_t nPixel = nHit & ~kExactHit;
+            if (nPrevious != ~0u && m_arrBent[i] && bTouches) {
+                // A bent piece is within half a unit of its segment, so a
+                // grid point on it is in a pixel the segment meets (then it
+                // is an end of the piece) or one whose corner it touches.
+                const CPoint p = PointOfKey(m_arrPixelKeys[nPrevious]);
+                const CPoint q = PointOfKey(m_arrPixelKeys[nPixel]);
+                arrInside.clear();
+                for (const auto* t = pTouch; t != pTouchEnd && t->first == i; ++t) {
+                    const CPoint w = PointOfKey(m_arrPixelKeys[t->second]);
+                    if (w != p && w != q && OnSegment(p, q, w))
+                        arrInside.push_back({Int128(int64_t(w.x) - p.x) * (int64_t(q.x) - p.x) +
+                                                 Int128(int64_t(w.y) - p.y) * (int64_t(q.y) - p.y),
+                                             t->second});
+                }
+                SortSmall(arrInside.data(), arrInside.data() + arrInside.size(),
+                          [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
+                for (const CHit& h : arrInside) {
+                    f(i, nPrevious, h.nPixel);
+                    nPrevious = h.nPixel;
+                }
+            }
             if (nPrevious != ~0u)
                 f(i, nPrevious, nPixel);
             nPrevious = nPixel;
@@ -435,7 +479,7 @@ void CNoder::Build(CNodedGraph& graph) {
     size_t nEdges = 0;
     for (int nPass = 0; nPass < 2; ++nPass) {
         if (nPass == 1)
-            graph.edges.resize(nEdges);
+            graph.edges.reserve(nEdges);
         nEdges = 0;
         for (uint32_t u = 0; u < nPixels; ++u) {
             CPiece* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
@@ -451,7 +495,7 @@ void CNoder::Build(CNodedGraph& graph) {
                 if (AllZero(e.winding))
                     continue;
                 if (nPass == 1) {
-                    graph.edges[nEdges] = e;
+                    graph.edges.push_back(e);
                     arrNewIndex[e.nFrom + 1] = 1;
                     arrNewIndex[e.nTo + 1] = 1;
                 }
@@ -493,16 +537,16 @@ void CNoder::Build(CNodedGraph& graph) {
 
 } // namespace
 
-void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats) {
+void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck) {
     CNodingStats stats;
     CNoder noder;
-    noder.Run(edges, graph, stats);
+    noder.Run(edges, graph, stats, bCheck);
     if (pStats)
         *pStats = stats;
 }
 
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph) {
-    NodeEdges(edges, graph, nullptr);
+    NodeEdges(edges, graph, nullptr, false);
 }
 
 } // namespace tessaline

@@ -25,6 +25,10 @@ struct CNodingStats {
     int nRepairRounds = 0;    // snappings again after the check found a defect
 };
 
-void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats);
+// bCheck: test the finished arrangement as a fresh input for edges that
+// cross or a vertex inside an edge, and snap again around anything found.
+// Snap rounding leaves neither, so the check (which costs about as much as
+// finding the crossings) is a second opinion for tests and debugging.
+void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck);
 
 } // namespace tessaline

@@ -31,28 +31,39 @@ inline bool CrossProperly(CPoint a, CPoint b, CPoint c, CPoint d) {
 // numerators reach 2^97, within Int128.
 CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d);
 
-// Whether segment ab (a != b) meets the hot pixel of grid point p: the
+// How segment ab (a != b) meets the hot pixel of grid point p: the
 // half-open unit square [p.x - 1/2, p.x + 1/2) x [p.y - 1/2, p.y + 1/2),
 // which holds exactly the points that round to p. The pixels partition the
-// plane, so every segment meets a well defined run of them.
-inline bool PassesThroughPixel(CPoint a, CPoint b, CPoint p) {
+// plane, so every segment meets a well defined run of them. kTouchesCorner:
+// the segment misses the pixel but runs through one of its corners that
+// belong to neighbouring pixels.
+enum EPixelContact { kMissesPixel, kMeetsPixel, kTouchesCorner };
+
+inline EPixelContact PixelContact(CPoint a, CPoint b, CPoint p) {
     // The ends are grid points and the pixel's sides are not, so the
     // segment's box meets the pixel exactly when it holds p.
     if ((p.x < a.x && p.x < b.x) || (p.x > a.x && p.x > b.x) || (p.y < a.y && p.y < b.y) ||
         (p.y > a.y && p.y > b.y))
-        return false;
+        return kMissesPixel;
     // Twice the cross product of (b - a) with each corner (p +- 1/2) - a.
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     const Int128 f = 2 * Cross(a, b, p);
     const Int128 lowerLeft = f - dx + dy, lowerRight = f - dx - dy;
     const Int128 upperLeft = f + dx + dy, upperRight = f + dx - dy;
-    if (lowerLeft > 0 || lowerRight > 0 || upperLeft > 0 || upperRight > 0)
-        if (lowerLeft < 0 || lowerRight < 0 || upperLeft < 0 || upperRight < 0)
-            return true; // the line runs through the inside
+    const bool bAbove = lowerLeft > 0 || lowerRight > 0 || upperLeft > 0 || upperRight > 0;
+    const bool bBelow = lowerLeft < 0 || lowerRight < 0 || upperLeft < 0 || upperRight < 0;
+    if (bAbove && bBelow)
+        return kMeetsPixel; // the line runs through the inside
     // The line misses the closed square or touches it at one corner (it
     // cannot run along a side, which lies half-way between grid lines); of
     // the corners only the lower left one belongs to the pixel.
-    return lowerLeft == 0;
+    if (lowerLeft == 0)
+        return kMeetsPixel;
+    return lowerRight == 0 || upperLeft == 0 || upperRight == 0 ? kTouchesCorner : kMissesPixel;
+}
+
+inline bool PassesThroughPixel(CPoint a, CPoint b, CPoint p) {
+    return PixelContact(a, b, p) == kMeetsPixel;
 }
 
 } // namespace tessaline

@@ -514,9 +514,13 @@ TEST_P(NoderRandom, IsPlanarAndKeepsWindings) {
             AddRing(input, ring, uint8_t(random() % kRegionCount));
         }
         CNodedGraph graph;
+        NodeEdges(input, graph);
+        // The engine's own check of its result finds nothing to repair.
+        CNodedGraph checked;
         CNodingStats stats;
-        NodeEdges(input, graph, &stats);
+        NodeEdges(input, checked, &stats, true);
         nRepaired += stats.nRepairRounds > 0;
+        EXPECT_EQ(Describe(checked), Describe(graph));
         nCompared += CheckArrangement(input, graph, uint32_t(nTrial), 40);
         std::vector<CInputEdge> shuffled = input;
         std::shuffle(shuffled.begin(), shuffled.end(), random);
