@@ -1,8 +1,8 @@
 // Times the noding step of the engine on board-like edge sets (pads on a
 // 300 x 300 grid that overlap their neighbours, traces over pads), so its
 // share of a merge can be seen. Builds natively as well:
-//   g++ -std=c++17 -O2 -I libs/tessaline/src bench/seamwright/noder_bench.cpp \
-//     libs/tessaline/src/{noder,segment_grid,snap_exact}.cpp -o noder-bench
+//   g++ -std=c++17 -O2 -I libs/tessaline/src bench/seamwright/noder_bench.cpp
+//       libs/tessaline/src/{noder,segment_grid,snap_exact}.cpp -o noder-bench
 //   noder-bench [repeats [job|all [check]]]
 #include <algorithm>
 #include <chrono>
