@@ -109,9 +109,10 @@ class CNoder {
     void AddWindings(uint32_t nSource, int32_t* winding) const;
     void Build(CNodedGraph& graph);
 
-    // The windings of the segments: input edges in the first round, the
-    // edges of the arrangement before a repair round after it.
-    const std::vector<CInputEdge>* m_pInput = nullptr;
+    // The windings of the segments: in the first round one input edge's
+    // region (nSource), after it those of an edge of the arrangement before
+    // the repair round (nSource indexes m_arrSourceEdges).
+    bool m_bFirstRound = true;
     std::vector<CNodedEdge> m_arrSourceEdges;
 
     std::vector<CSegment> m_arrSegments;
@@ -149,20 +150,19 @@ class CNoder {
 void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
     stats = CNodingStats();
     graph.Clear();
-    m_pInput = &edges;
+    m_bFirstRound = true;
     m_arrSegments.clear();
     m_arrSegments.reserve(edges.size());
     m_arrPixelKeys.clear();
     m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
     m_arrHotKeys.clear();
     m_arrRepairKeys.clear();
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const CInputEdge& e = edges[i];
+    for (const CInputEdge& e : edges) {
         if (e.a == e.b || e.nRegion >= kRegionCount)
             continue;
         const bool bReversed = SweepLess(e.b, e.a);
-        m_arrSegments.push_back(bReversed ? CSegment{e.b, e.a, uint32_t(i) | kReversed}
-                                          : CSegment{e.a, e.b, uint32_t(i)});
+        m_arrSegments.push_back(bReversed ? CSegment{e.b, e.a, uint32_t(e.nRegion) | kReversed}
+                                          : CSegment{e.a, e.b, uint32_t(e.nRegion)});
         m_arrPixelKeys.push_back(SweepKey(e.a));
         m_arrPixelKeys.push_back(SweepKey(e.b));
     }
@@ -190,7 +190,7 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
         ++stats.nRepairRounds;
         // Snap the arrangement again with the crossings found, the hot
         // pixels of the earlier repairs and its vertices as kept points.
-        m_pInput = nullptr;
+        m_bFirstRound = false;
         m_arrSourceEdges = graph.edges;
         m_arrRepairKeys.insert(m_arrRepairKeys.end(), m_arrHotKeys.begin(), m_arrHotKeys.end());
         m_arrHotKeys = m_arrRepairKeys;
@@ -461,8 +461,8 @@ void CNoder::Snap() {
 void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
     const int32_t nSign = nSource & kReversed ? -1 : 1;
     const uint32_t nIndex = nSource & ~kReversed;
-    if (m_pInput) {
-        winding[(*m_pInput)[nIndex].nRegion] += nSign;
+    if (m_bFirstRound) {
+        winding[nIndex] += nSign;
         return;
     }
     for (int r = 0; r < kRegionCount; ++r)
@@ -475,32 +475,24 @@ void CNoder::Build(CNodedGraph& graph) {
     graph.Clear();
     const size_t nPixels = m_arrPixelKeys.size();
     std::vector<uint32_t> arrNewIndex(nPixels + 1, 0);
-    // Twice over the groups: to count the edges, then to write them.
-    size_t nEdges = 0;
-    for (int nPass = 0; nPass < 2; ++nPass) {
-        if (nPass == 1)
-            graph.edges.reserve(nEdges);
-        nEdges = 0;
-        for (uint32_t u = 0; u < nPixels; ++u) {
-            CPiece* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
-            CPiece* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
-            if (pBegin == pEnd)
+    // The edges are at most the pieces; memory reserved and not written to
+    // costs nothing.
+    graph.edges.reserve(m_arrPieces.size());
+    for (uint32_t u = 0; u < nPixels; ++u) {
+        CPiece* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
+        CPiece* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
+        if (pBegin == pEnd)
+            continue;
+        SortSmall(pBegin, pEnd, [](const CPiece& p, const CPiece& q) { return p.nTo < q.nTo; });
+        for (CPiece* p = pBegin; p != pEnd;) {
+            CNodedEdge e = {u, p->nTo, {0, 0, 0, 0}};
+            for (; p != pEnd && p->nTo == e.nTo; ++p)
+                AddWindings(p->nSource, e.winding);
+            if (AllZero(e.winding))
                 continue;
-            if (nPass == 0)
-                SortSmall(pBegin, pEnd, [](const CPiece& p, const CPiece& q) { return p.nTo < q.nTo; });
-            for (CPiece* p = pBegin; p != pEnd;) {
-                CNodedEdge e = {u, p->nTo, {0, 0, 0, 0}};
-                for (; p != pEnd && p->nTo == e.nTo; ++p)
-                    AddWindings(p->nSource, e.winding);
-                if (AllZero(e.winding))
-                    continue;
-                if (nPass == 1) {
-                    graph.edges.push_back(e);
-                    arrNewIndex[e.nFrom + 1] = 1;
-                    arrNewIndex[e.nTo + 1] = 1;
-                }
-                ++nEdges;
-            }
+            graph.edges.push_back(e);
+            arrNewIndex[e.nFrom + 1] = 1;
+            arrNewIndex[e.nTo + 1] = 1;
         }
     }
     size_t nUsed = 0;
