@@ -24,11 +24,17 @@ struct CSegment {
 const uint32_t kReversed = 0x80000000u;
 
 // A piece of a segment from the pixel of the group it is listed in to
-// pixel nTo (which sorts after it), with the source of its windings.
-struct CPiece {
-    uint32_t nTo;
-    uint32_t nSource;
-};
+// pixel nTo (which sorts after it), with the source of its windings, packed
+// as nTo << 32 | nSource.
+uint64_t Piece(uint32_t nTo, uint32_t nSource) {
+    return uint64_t(nTo) << 32 | nSource;
+}
+uint32_t PieceTo(uint64_t nPiece) {
+    return uint32_t(nPiece >> 32);
+}
+uint32_t PieceSource(uint64_t nPiece) {
+    return uint32_t(nPiece);
+}
 
 // A pixel met by a segment, with its place along the segment.
 struct CHit {
@@ -127,6 +133,7 @@ class CNoder {
     std::vector<uint64_t> m_arrScratch;
     std::vector<uint8_t> m_arrHot;
     CCellBuckets m_pixelCells;
+    std::vector<CPoint> m_arrCellPoints; // the point of each m_pixelCells item
     // Hot pixels added by the repair rounds, kept for the later rounds.
     std::vector<uint64_t> m_arrRepairKeys;
 
@@ -143,7 +150,7 @@ class CNoder {
 
     // Pieces grouped by their first pixel u:
     // m_arrPieces[m_arrPieceStart[u] .. m_arrPieceStart[u + 1]).
-    std::vector<CPiece> m_arrPieces;
+    std::vector<uint64_t> m_arrPieces;
     std::vector<uint32_t> m_arrPieceStart;
 };
 
@@ -157,14 +164,18 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
     m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
     m_arrHotKeys.clear();
     m_arrRepairKeys.clear();
-    for (const CInputEdge& e : edges) {
-        if (e.a == e.b || e.nRegion >= kRegionCount)
+    const auto taken = [](const CInputEdge& e) { return e.a != e.b && e.nRegion < kRegionCount; };
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const CInputEdge& e = edges[i];
+        if (!taken(e))
             continue;
         const bool bReversed = SweepLess(e.b, e.a);
         m_arrSegments.push_back(bReversed ? CSegment{e.b, e.a, uint32_t(e.nRegion) | kReversed}
                                           : CSegment{e.a, e.b, uint32_t(e.nRegion)});
         m_arrPixelKeys.push_back(SweepKey(e.a));
-        m_arrPixelKeys.push_back(SweepKey(e.b));
+        // In a ring the next edge starts where this one ends.
+        if (i + 1 == edges.size() || edges[i + 1].a != e.b || !taken(edges[i + 1]))
+            m_arrPixelKeys.push_back(SweepKey(e.b));
     }
     stats.nSegments = m_arrSegments.size();
     if (m_arrSegments.empty())
@@ -324,6 +335,10 @@ void CNoder::SetPixels() {
         const CPoint p = PointOfKey(m_arrPixelKeys[i]);
         emit(m_grid.Cell(m_grid.Column(p.x), m_grid.Row(p.y)));
     });
+    // The points in cell order, read one after another by FindHits.
+    m_arrCellPoints.resize(m_pixelCells.arrItems.size());
+    for (size_t k = 0; k < m_arrCellPoints.size(); ++k)
+        m_arrCellPoints[k] = PointOfKey(m_arrPixelKeys[m_pixelCells.arrItems[k]]);
 }
 
 // Lists the pixels each segment meets, in order along it, and bends the
@@ -344,9 +359,9 @@ void CNoder::FindHits() {
         // it, so a margin of one unit finds it.
         m_grid.ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
-                const uint32_t nPixel = m_pixelCells.arrItems[k];
-                const CPoint p = PointOfKey(m_arrPixelKeys[nPixel]);
+                const CPoint p = m_arrCellPoints[k];
                 const EPixelContact eContact = PixelContact(s.a, s.b, p);
+                const uint32_t nPixel = m_pixelCells.arrItems[k];
                 if (eContact != kMeetsPixel) {
                     if (eContact == kTouchesCorner)
                         m_arrCornerTouches.push_back({uint32_t(i), nPixel});
@@ -447,14 +462,17 @@ void CNoder::Snap() {
     ForEachPiece([&](size_t, uint32_t u, uint32_t v) { ++m_arrPieceStart[std::min(u, v) + 1]; });
     for (size_t i = 0; i < nPixels; ++i)
         m_arrPieceStart[i + 1] += m_arrPieceStart[i];
+    // The sort's scratch keys are no longer needed: their memory holds the
+    // pieces.
+    m_arrPieces.swap(m_arrScratch);
     m_arrPieces.resize(m_arrPieceStart[nPixels]);
     std::vector<uint32_t> arrFill(m_arrPieceStart.begin(), m_arrPieceStart.end() - 1);
     ForEachPiece([&](size_t i, uint32_t u, uint32_t v) {
         const uint32_t nSource = m_arrSegments[i].nSource;
         if (u < v)
-            m_arrPieces[arrFill[u]++] = CPiece{v, nSource};
+            m_arrPieces[arrFill[u]++] = Piece(v, nSource);
         else
-            m_arrPieces[arrFill[v]++] = CPiece{u, nSource ^ kReversed};
+            m_arrPieces[arrFill[v]++] = Piece(u, nSource ^ kReversed);
     });
 }
 
@@ -479,15 +497,15 @@ void CNoder::Build(CNodedGraph& graph) {
     // costs nothing.
     graph.edges.reserve(m_arrPieces.size());
     for (uint32_t u = 0; u < nPixels; ++u) {
-        CPiece* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
-        CPiece* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
+        uint64_t* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
+        uint64_t* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
         if (pBegin == pEnd)
             continue;
-        SortSmall(pBegin, pEnd, [](const CPiece& p, const CPiece& q) { return p.nTo < q.nTo; });
-        for (CPiece* p = pBegin; p != pEnd;) {
-            CNodedEdge e = {u, p->nTo, {0, 0, 0, 0}};
-            for (; p != pEnd && p->nTo == e.nTo; ++p)
-                AddWindings(p->nSource, e.winding);
+        SortSmall(pBegin, pEnd, [](uint64_t p, uint64_t q) { return p < q; });
+        for (uint64_t* p = pBegin; p != pEnd;) {
+            CNodedEdge e = {u, PieceTo(*p), {0, 0, 0, 0}};
+            for (; p != pEnd && PieceTo(*p) == e.nTo; ++p)
+                AddWindings(PieceSource(*p), e.winding);
             if (AllZero(e.winding))
                 continue;
             graph.edges.push_back(e);
