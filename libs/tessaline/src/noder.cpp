@@ -322,6 +322,9 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
 // Sorts the pixels, keeps each once, flags the hot ones and lists them in
 // the grid's cells.
 void CNoder::SetPixels() {
+    // The scratch memory holds the pieces later: room for them now saves
+    // copying them then.
+    m_arrScratch.reserve(std::max(m_arrPixelKeys.size(), 2 * m_arrSegments.size()));
     RadixSort(m_arrPixelKeys, m_arrScratch);
     m_arrPixelKeys.erase(std::unique(m_arrPixelKeys.begin(), m_arrPixelKeys.end()), m_arrPixelKeys.end());
     RadixSort(m_arrHotKeys, m_arrScratch);
@@ -466,14 +469,17 @@ void CNoder::Snap() {
     // pieces.
     m_arrPieces.swap(m_arrScratch);
     m_arrPieces.resize(m_arrPieceStart[nPixels]);
-    std::vector<uint32_t> arrFill(m_arrPieceStart.begin(), m_arrPieceStart.end() - 1);
     ForEachPiece([&](size_t i, uint32_t u, uint32_t v) {
         const uint32_t nSource = m_arrSegments[i].nSource;
         if (u < v)
-            m_arrPieces[arrFill[u]++] = Piece(v, nSource);
+            m_arrPieces[m_arrPieceStart[u]++] = Piece(v, nSource);
         else
-            m_arrPieces[arrFill[v]++] = Piece(u, nSource ^ kReversed);
+            m_arrPieces[m_arrPieceStart[v]++] = Piece(u, nSource ^ kReversed);
     });
+    // Each start has moved on to the next group's: move them back.
+    for (size_t i = nPixels; i > 0; --i)
+        m_arrPieceStart[i] = m_arrPieceStart[i - 1];
+    m_arrPieceStart[0] = 0;
 }
 
 void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {

@@ -98,9 +98,12 @@ struct CCellBuckets {
         for (size_t k = 0; k < nCells; ++k)
             arrStart[k + 1] += arrStart[k];
         arrItems.resize(arrStart[nCells]);
-        std::vector<uint32_t> arrFill(arrStart.begin(), arrStart.end() - 1);
         for (size_t i = 0; i < nItems; ++i)
-            forEachCell(i, [&](uint32_t nCell) { arrItems[arrFill[nCell]++] = uint32_t(i); });
+            forEachCell(i, [&](uint32_t nCell) { arrItems[arrStart[nCell]++] = uint32_t(i); });
+        // Each start has moved on to the next cell's: move them back.
+        for (size_t k = nCells; k > 0; --k)
+            arrStart[k] = arrStart[k - 1];
+        arrStart[0] = 0;
     }
 };
 
