@@ -12,7 +12,7 @@
 #include "polygon_reader.h"
 #include "ring_builder.h"
 #include "ring_nesting.h"
-#include "simple_noder.h"
+#include "noder.h"
 #include "winding_sweep.h"
 
 namespace tessaline {
@@ -96,7 +96,7 @@ struct CTopology {
     CResultRings rings;
 
     void Compute(const std::vector<CInputEdge>& edges, int nOperation) {
-        NodeEdgesSimply(edges, graph);
+        NodeEdges(edges, graph);
         CWindingSweep().Run(graph, nOperation, sides);
         CRingBuilder().Build(graph, sides, rings);
     }
