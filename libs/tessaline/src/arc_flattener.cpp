@@ -1,6 +1,7 @@
 #include "arc_flattener.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tessaline {
@@ -12,7 +13,18 @@ const double kPi = 3.14159265358979323846;
 // Rounding a vertex to the grid moves a chord by up to this much.
 const double kGridError = 0.7072;
 
-int32_t RoundToGrid(double d) { return static_cast<int32_t>(std::llround(d)); }
+// Arcs are only accepted when every point they reach is within 32 bits, so
+// only the last bit of floating point error can push a chord end out.
+int32_t RoundToGrid(double d) {
+    const double dRounded = std::round(d);
+    if (!(dRounded > double(INT32_MIN))) {
+        return INT32_MIN;
+    }
+    if (!(dRounded < double(INT32_MAX))) {
+        return INT32_MAX;
+    }
+    return static_cast<int32_t>(dRounded);
+}
 
 } // namespace
 
@@ -30,7 +42,9 @@ int CArcFlattener::SegmentCount(double dRadius, double dSweep) const {
     // tolerance exceeds the radius.
     double dStep = kPi / 2;
     if (m_dSagitta < dRadius) {
-        dStep = std::min(dStep, 2 * std::acos(1 - m_dSagitta / dRadius));
+        // 2 acos(1 - s/r), written so that it keeps its precision when the
+        // radius is many orders above the tolerance.
+        dStep = std::min(dStep, 4 * std::asin(std::sqrt(m_dSagitta / (2 * dRadius))));
     }
     const double dCount = std::ceil(dSweep / dStep - 1e-9);
     if (!(dCount < kMaxSegments)) {

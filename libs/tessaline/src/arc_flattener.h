@@ -34,8 +34,9 @@ public:
                         double* pMaxX, double* pMaxY);
 
     // Upper bound on the chords of one arc, so a single block cannot ask
-    // for unbounded memory; it never binds for coordinates within range.
-    static const int kMaxSegments = 1 << 17;
+    // for unbounded memory; radii within the 32-bit plane (below 2^32.5)
+    // need fewer for a tolerance of 1 or more.
+    static const int kMaxSegments = 1 << 18;
 
 private:
     double m_dSagitta;

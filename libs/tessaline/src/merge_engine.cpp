@@ -1,24 +1,33 @@
 #include "merge_engine.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "arc_flattener.h"
+#include "exact.h"
+#include "keyholes.h"
+#include "noded_graph.h"
 #include "polygon_offset.h"
 #include "polygon_reader.h"
-#include "polygon_types.h"
-#include "ring_area.h"
-#include "set_builder.h"
+#include "ring_builder.h"
+#include "ring_nesting.h"
+#include "noder.h"
+#include "winding_sweep.h"
 
 namespace tessaline {
 
 namespace {
 
-bool InRange(double d) { return d >= -double(kCoordinateLimit) && d <= double(kCoordinateLimit); }
+// Every word is a valid coordinate; only arcs can bulge out of the plane.
+bool InRange(double d) {
+    return d >= double(INT32_MIN) && d <= double(INT32_MAX);
+}
 
 // The ring of one block's polygon with its arcs flattened, without repeated
 // points and without a closing copy of the first vertex.
-void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flattener, std::vector<CPoint>& ring) {
+void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flattener,
+               std::vector<CPoint>& ring) {
     ring.clear();
     CPolygonReader reader(pWords, nCount);
     CEncodedVertex vertex;
@@ -38,201 +47,170 @@ void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flatte
     }
 }
 
-// Rings of all input blocks, flattened, with the set word of each.
-struct CInputRings {
-    std::vector<CPoint> points;
-    std::vector<size_t> ends;
-    std::vector<int> sets;
-    bool bOctilinear = true; // every edge at a multiple of 45 degrees
-};
-
-bool IsOctilinear(CPoint a, CPoint b) {
-    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-    return dx == 0 || dy == 0 || dx == dy || dx == -dy;
-}
-
-template <typename Set>
-Set Without(const Set& set, const Set& holes) {
-    if (holes.empty() || set.empty()) {
-        return set;
+void AddRingEdges(const CPoint* pPoints, size_t nCount, uint8_t nRegion, std::vector<CInputEdge>& edges) {
+    for (size_t i = 0; i < nCount; ++i) {
+        edges.push_back(CInputEdge{pPoints[i], pPoints[i + 1 == nCount ? 0 : i + 1], nRegion});
     }
-    using namespace boost::polygon::operators;
-    Set result;
-    result = set - holes;
-    return result;
 }
 
-int Sign(int64_t n) { return (n > 0) - (n < 0); }
+// True when no two edges of the ring meet except neighbours at their common
+// vertex. Tried pair by pair on rings up to kSimpleCheckLimit vertices.
+const size_t kSimpleCheckLimit = 256;
 
-// True when b lies on the straight way from a to c: a vertex that adds
-// nothing to the outline. A turn back (the two sides of a keyhole cut) is
-// kept.
-bool IsStraightThrough(CPoint a, CPoint b, CPoint c) {
-    const int64_t dx1 = int64_t(b.x) - a.x, dy1 = int64_t(b.y) - a.y;
-    const int64_t dx2 = int64_t(c.x) - b.x, dy2 = int64_t(c.y) - b.y;
-    if (Sign(dx1) != Sign(dx2) || Sign(dy1) != Sign(dy2)) {
+bool SegmentsMeet(CPoint a, CPoint b, CPoint c, CPoint d) {
+    if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+        std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
         return false;
     }
-    CTwiceArea cross;
-    cross.AddCross(dx1, dy2, dy1, dx2);
-    return cross.Sign() == 0;
+    const int o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+    // Segments on one line whose boxes overlap meet as well.
+    return o1 * o2 <= 0 && o3 * o4 <= 0;
 }
 
-// Drops repeated vertices and vertices in the middle of a straight run,
-// where the engine split an edge at another polygon's corner.
-void Simplify(std::vector<CPoint>& points, size_t nBegin) {
-    size_t nOut = nBegin;
-    for (size_t i = nBegin; i < points.size(); ++i) {
-        const CPoint pt = points[i];
-        if (nOut > nBegin && points[nOut - 1] == pt) {
+bool IsSimpleRing(const std::vector<CPoint>& ring) {
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CPoint a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+        // A turn straight back runs the next edge over this one.
+        if (Orient(a, b, c) == 0 &&
+            (int64_t(b.x) - a.x) * (int64_t(c.x) - b.x) + (int64_t(b.y) - a.y) * (int64_t(c.y) - b.y) < 0) {
+            return false;
+        }
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) {
+                continue;
+            }
+            if (SegmentsMeet(a, b, ring[j], ring[(j + 1) % n])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// One boolean operation: the arrangement of the edges, the side of the
+// result on each of its edges, and the rings.
+struct CTopology {
+    CNodedGraph graph;
+    std::vector<uint8_t> sides;
+    CResultRings rings;
+
+    void Compute(const std::vector<CInputEdge>& edges, int nOperation) {
+        NodeEdges(edges, graph);
+        CWindingSweep().Run(graph, nOperation, sides);
+        CRingBuilder().Build(graph, sides, rings);
+    }
+
+    void RingPoints(size_t i, std::vector<CPoint>& points) const {
+        points.clear();
+        for (size_t k = rings.RingBegin(i); k < rings.RingEnd(i); ++k) {
+            points.push_back(graph.vertices[rings.vertices[k]]);
+        }
+    }
+};
+
+// Adds one input ring so that it winds +1 round what it covers and 0
+// elsewhere: a set is the union of its rings, so a ring turned the other way,
+// or a lobe of a self-crossing ring that does, must not cancel another
+// ring's cover. A ring that is not known to be simple is resolved on its own
+// first (each lobe kept); its rings have exactly that property.
+void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, std::vector<CInputEdge>& edges,
+                   CTopology& scratch) {
+    Int128 nArea = 0;
+    for (size_t i = 1; i + 1 < ring.size(); ++i) {
+        nArea += Cross(ring[0], ring[i], ring[i + 1]);
+    }
+    if (ring.size() <= kSimpleCheckLimit && IsSimpleRing(ring)) {
+        if (nArea < 0) {
+            std::reverse(ring.begin(), ring.end());
+        }
+        if (nArea != 0) {
+            AddRingEdges(ring.data(), ring.size(), nRegion, edges);
+        }
+        return;
+    }
+    std::vector<CInputEdge> own;
+    AddRingEdges(ring.data(), ring.size(), 0, own);
+    scratch.Compute(own, 1);
+    for (size_t i = 0; i < scratch.rings.RingCount(); ++i) {
+        scratch.RingPoints(i, ring);
+        AddRingEdges(ring.data(), ring.size(), nRegion, edges);
+    }
+}
+
+// Grows the region by a band along every edge and a fan at every convex
+// corner, or shrinks it by taking them away. Throws when the offset would
+// reach beyond the 32-bit plane: no answer is safer than a clipped one.
+void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flattener) {
+    std::vector<CInputEdge> edges;
+    edges.reserve(4 * topology.rings.vertices.size());
+    COffsetBuilder builder(double(nOffset), flattener);
+    const uint8_t nPieces = nOffset > 0 ? 0 : 1;
+    std::vector<CPoint> ring;
+    for (size_t i = 0; i < topology.rings.RingCount(); ++i) {
+        topology.RingPoints(i, ring);
+        AddRingEdges(ring.data(), ring.size(), 0, edges);
+        if (!builder.AddRing(ring.data(), ring.size(), nPieces, edges)) {
+            throw CMergeError("the offset reaches beyond the 32-bit coordinate range");
+        }
+    }
+    topology.Compute(edges, nOffset > 0 ? 1 : 3);
+}
+
+void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRingList& result) {
+    const CResultRings& rings = topology.rings;
+    const std::vector<CPoint>& vertices = topology.graph.vertices;
+    CRingNesting nesting;
+    CRingNester().Nest(vertices, rings, nesting);
+
+    // Outlines are measured by their own area, holes not taken off.
+    std::vector<uint8_t> keep(rings.RingCount(), 1);
+    const Int128 nTwiceMin = 2 * Int128(std::max(nMinArea, 0));
+    for (size_t i = 0; i < rings.RingCount(); ++i) {
+        if (!rings.holes[i] && nTwiceMin > 0) {
+            const uint32_t* pRing = rings.vertices.data();
+            keep[i] = TwiceRingArea(vertices.data(), pRing + rings.RingBegin(i), pRing + rings.RingEnd(i)) >=
+                      nTwiceMin;
+        }
+    }
+    if (form == EOutputForm::Keyholes) {
+        CKeyholeWriter().Write(vertices, rings, nesting, keep, result);
+        return;
+    }
+    // Holes grouped by their outline, each outline followed by its holes.
+    std::vector<uint32_t> starts(rings.RingCount() + 1, 0), holes;
+    for (size_t i = 0; i < rings.RingCount(); ++i) {
+        if (rings.holes[i] && nesting.outlines[i] < rings.RingCount()) {
+            ++starts[nesting.outlines[i] + 1];
+        }
+    }
+    for (size_t i = 0; i < rings.RingCount(); ++i) {
+        starts[i + 1] += starts[i];
+    }
+    holes.resize(starts.back());
+    {
+        std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < rings.RingCount(); ++i) {
+            if (rings.holes[i] && nesting.outlines[i] < rings.RingCount()) {
+                holes[fill[nesting.outlines[i]]++] = static_cast<uint32_t>(i);
+            }
+        }
+    }
+    const auto append = [&](size_t i) {
+        for (size_t k = rings.RingBegin(i); k < rings.RingEnd(i); ++k) {
+            result.points.push_back(vertices[rings.vertices[k]]);
+        }
+        result.ends.push_back(result.points.size());
+    };
+    for (size_t i = 0; i < rings.RingCount(); ++i) {
+        if (rings.holes[i] || !keep[i]) {
             continue;
         }
-        while (nOut >= nBegin + 2 && IsStraightThrough(points[nOut - 2], points[nOut - 1], pt)) {
-            --nOut;
-        }
-        points[nOut++] = pt;
-    }
-    points.resize(nOut);
-    // Across the closing seam: the first and last vertices themselves.
-    while (points.size() > nBegin + 1 && points.back() == points[nBegin]) {
-        points.pop_back();
-    }
-    bool bChanged = true;
-    while (bChanged && points.size() >= nBegin + 3) {
-        bChanged = false;
-        const size_t nLast = points.size() - 1;
-        if (IsStraightThrough(points[nLast - 1], points[nLast], points[nBegin])) {
-            points.pop_back();
-            bChanged = true;
-        } else if (IsStraightThrough(points[nLast], points[nBegin], points[nBegin + 1])) {
-            points.erase(points.begin() + static_cast<std::ptrdiff_t>(nBegin));
-            bChanged = true;
+        append(i);
+        for (uint32_t k = starts[i]; k < starts[i + 1]; ++k) {
+            append(holes[k]);
         }
     }
-}
-
-// Appends one ring turned the requested way (positive area = counter-clockwise).
-template <typename Polygon>
-void AppendRing(const Polygon& polygon, bool bCounterClockwise, CRingList& result) {
-    const size_t nBegin = result.points.size();
-    for (const auto& pt : polygon) {
-        result.points.push_back(CPoint{pt.x(), pt.y()});
-    }
-    Simplify(result.points, nBegin);
-    if (result.points.size() < nBegin + 3) {
-        result.points.resize(nBegin);
-        return;
-    }
-    const auto first = result.points.begin() + static_cast<std::ptrdiff_t>(nBegin);
-    const int nSign = CTwiceArea::OfRing(first, result.points.end()).Sign();
-    if (nSign != 0 && (nSign > 0) != bCounterClockwise) {
-        std::reverse(first, result.points.end());
-    }
-    result.ends.push_back(result.points.size());
-}
-
-template <typename Polygon>
-CTwiceArea OutlineArea(const Polygon& polygon) {
-    return CTwiceArea::OfRing(polygon.begin(), polygon.end());
-}
-
-// Drops outlines smaller than the minimum area, with their holes, then
-// writes the rest in the requested form. 'merged' holds the same region
-// as 'polygons' and gives the keyhole form.
-template <typename Set>
-void Finish(Set& merged, std::vector<CPolygonWithHoles>& polygons, int32_t nMinArea, EOutputForm form,
-            CRingList& result) {
-    bool bDropped = false;
-    if (nMinArea > 0) {
-        const uint64_t nTwiceMin = 2 * static_cast<uint64_t>(nMinArea);
-        const auto small = [&](const CPolygonWithHoles& polygon) {
-            return OutlineArea(polygon.self_).AbsLess(nTwiceMin);
-        };
-        const auto kept = std::remove_if(polygons.begin(), polygons.end(), small);
-        bDropped = kept != polygons.end();
-        polygons.erase(kept, polygons.end());
-    }
-    if (form == EOutputForm::Separate) {
-        for (const CPolygonWithHoles& polygon : polygons) {
-            AppendRing(polygon.self_, true, result);
-            for (const CPolygon& hole : polygon.holes_) {
-                AppendRing(hole, false, result);
-            }
-        }
-        return;
-    }
-    // Keyholes: the polygon formation cuts each hole into its outline when
-    // the output type has no room for holes.
-    if (bDropped) {
-        merged.clear();
-        std::vector<CPoint> ring;
-        CSetBuilder builder;
-        const auto insert = [&](const CPolygon& polygon, bool bHole) {
-            ring.clear();
-            for (const auto& pt : polygon) {
-                ring.push_back(CPoint{pt.x(), pt.y()});
-            }
-            builder.Insert(merged, ring.data(), ring.data() + ring.size(), bHole);
-        };
-        for (const CPolygonWithHoles& polygon : polygons) {
-            insert(polygon.self_, false);
-            for (const CPolygon& hole : polygon.holes_) {
-                insert(hole, true);
-            }
-        }
-    }
-    std::vector<CPolygon> outlines;
-    merged.get(outlines);
-    for (const CPolygon& outline : outlines) {
-        AppendRing(outline, true, result);
-    }
-}
-
-// The boolean operation on one kind of set, then offset and output.
-template <typename Set>
-void MergeAs(const CInputRings& input, int nOperation, const CEngineSettings& settings,
-             const CArcFlattener& flattener, EOutputForm form, CRingList& result) {
-    // Sets A and B and the holes of each, indexed by the set word.
-    Set sets[4];
-    std::vector<size_t> rings[4];
-    for (size_t i = 0; i < input.ends.size(); ++i) {
-        rings[input.sets[i]].push_back(i);
-    }
-    CSetBuilder builder;
-    for (int i = 0; i < 4; ++i) {
-        builder.Unite(input.points, input.ends, rings[i], sets[i]);
-    }
-    const Set a = Without(sets[0], sets[CMergeEngine::kHole]);
-    const Set b = Without(sets[CMergeEngine::kSetB], sets[CMergeEngine::kSetB | CMergeEngine::kHole]);
-
-    using namespace boost::polygon::operators;
-    Set merged;
-    switch (nOperation) {
-    case 1:
-        merged = a | b;
-        break;
-    case 2:
-        merged = a & b;
-        break;
-    case 3:
-        merged = a - b;
-        break;
-    default:
-        merged = a ^ b;
-        break;
-    }
-
-    std::vector<CPolygonWithHoles> polygons;
-    merged.get(polygons);
-    if (settings.nOffset != 0 && !polygons.empty()) {
-        const int32_t nOffset = std::max(-kOffsetLimit, std::min(kOffsetLimit, settings.nOffset));
-        CPolygonSet offset = COffsetBuilder::Apply(polygons, nOffset, flattener);
-        polygons.clear();
-        offset.get(polygons);
-        Finish(offset, polygons, settings.nMinArea, form, result);
-        return;
-    }
-    Finish(merged, polygons, settings.nMinArea, form, result);
 }
 
 } // namespace
@@ -249,16 +227,13 @@ bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount, size_t* pV
     size_t nVertices = 0;
     while (reader.Next(vertex)) {
         const CPoint pt{vertex.x, vertex.y};
-        if (!InRange(pt.x) || !InRange(pt.y)) {
-            return false;
-        }
         if (vertex.nArc != 0) {
             if (vertex.nArc != 1 && vertex.nArc != -1) {
                 return false;
             }
             double dMinX, dMinY, dMaxX, dMaxY;
-            CArcFlattener::Extents(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, &dMinX, &dMinY, &dMaxX,
-                                   &dMaxY);
+            CArcFlattener::Extents(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, &dMinX, &dMinY,
+                                   &dMaxX, &dMaxY);
             if (!InRange(dMinX) || !InRange(dMinY) || !InRange(dMaxX) || !InRange(dMaxY)) {
                 return false;
             }
@@ -291,7 +266,9 @@ bool CMergeEngine::AddBlock(const int32_t* pWords, size_t nCount) {
     return true;
 }
 
-void CMergeEngine::SetSettings(const CEngineSettings& settings) { m_settings = settings; }
+void CMergeEngine::SetSettings(const CEngineSettings& settings) {
+    m_settings = settings;
+}
 
 void CMergeEngine::Reset() {
     m_words.clear();
@@ -307,39 +284,29 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     if (nOperation < 1 || nOperation > 4) {
         throw CMergeError("unknown merge operation");
     }
-    const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance : kDefaultArcTolerance);
+    const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
+                                                               : kDefaultArcTolerance);
 
-    CInputRings input;
-    input.points.reserve(m_vertexCounts[0] + m_vertexCounts[1] + m_vertexCounts[2] + m_vertexCounts[3]);
-    input.ends.reserve(m_blockEnds.size());
-    input.sets.reserve(m_blockEnds.size());
+    std::vector<CInputEdge> edges;
+    edges.reserve(m_vertexCounts[0] + m_vertexCounts[1] + m_vertexCounts[2] + m_vertexCounts[3]);
     std::vector<CPoint> ring;
+    CTopology topology;
     size_t nBegin = 0;
     for (size_t nEnd : m_blockEnds) {
         const int32_t* pBlock = &m_words[nBegin];
         BuildRing(pBlock + 1, nEnd - nBegin - 1, flattener, ring);
         nBegin = nEnd;
-        if (ring.size() < 3) {
-            continue;
+        if (ring.size() >= 3) {
+            // The set word is the region: bit 0 the set, bit 1 the hole flag.
+            AddNormalRing(ring, static_cast<uint8_t>(pBlock[0]), edges, topology);
         }
-        for (size_t i = 0; i < ring.size() && input.bOctilinear; ++i) {
-            input.bOctilinear = IsOctilinear(ring[i], ring[(i + 1) % ring.size()]);
-        }
-        input.points.insert(input.points.end(), ring.begin(), ring.end());
-        input.ends.push_back(input.points.size());
-        input.sets.push_back(pBlock[0]);
     }
-
-    try {
-        if (input.bOctilinear) {
-            MergeAs<CPolygon45Set>(input, nOperation, m_settings, flattener, form, result);
-        } else {
-            MergeAs<CPolygonSet>(input, nOperation, m_settings, flattener, form, result);
-        }
-    } catch (const std::string& strError) {
-        // The 45-degree scanline reports trouble as a plain string.
-        throw CMergeError(strError);
+    topology.Compute(edges, nOperation);
+    std::vector<CInputEdge>().swap(edges);
+    if (m_settings.nOffset != 0 && topology.rings.RingCount() > 0) {
+        ApplyOffset(topology, m_settings.nOffset, flattener);
     }
+    Finish(topology, m_settings.nMinArea, form, result);
 }
 
 } // namespace tessaline

@@ -19,21 +19,11 @@ enum class EOutputForm {
     Keyholes  // holes joined into their outline, one ring per outline
 };
 
-// The rings of a result, back to back; no ring repeats its first vertex.
-struct CRingList {
-    std::vector<CPoint> points;
-    std::vector<size_t> ends; // ring i is points[ends[i-1] .. ends[i])
-
-    size_t RingCount() const { return ends.size(); }
-    size_t RingBegin(size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
-    size_t RingEnd(size_t i) const { return ends[i]; }
-};
-
 // The boolean engine over two sets of polygons. Input blocks are checked
 // and kept as they came; arcs are flattened at merge time, so settings may
 // arrive before or after the blocks.
 class CMergeEngine {
-public:
+  public:
     CMergeEngine();
 
     // Takes one input block: set word, then one polygon in the worker's
@@ -54,7 +44,7 @@ public:
 
     enum { kSetB = 1, kHole = 2 };
 
-private:
+  private:
     std::vector<int32_t> m_words; // accepted blocks back to back
     std::vector<size_t> m_blockEnds;
     size_t m_vertexCounts[4]; // per set and hole flag, for reserving

@@ -1,35 +1,45 @@
 #include "polygon_offset.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
-#include "ring_area.h"
+#include "exact.h"
 
 namespace tessaline {
-
-namespace {
-
-CPoint Shifted(CPoint pt, double dx, double dy) {
-    return CPoint{static_cast<int32_t>(std::llround(pt.x + dx)), static_cast<int32_t>(std::llround(pt.y + dy))};
-}
-
-} // namespace
 
 COffsetBuilder::COffsetBuilder(double dDistance, const CArcFlattener& flattener)
     : m_dDistance(std::fabs(dDistance)), m_dSide(dDistance > 0 ? 1.0 : -1.0), m_flattener(flattener) {}
 
-void COffsetBuilder::AddPiece(std::vector<CPoint>& piece, CPolygonSet& pieces) {
-    const int nSign = CTwiceArea::OfRing(piece.begin(), piece.end()).Sign();
-    if (nSign != 0) {
-        pieces.insert_vertex_sequence(piece.begin(), piece.end(),
-                                      nSign > 0 ? boost::polygon::COUNTERCLOCKWISE : boost::polygon::CLOCKWISE,
-                                      false);
+bool COffsetBuilder::Shifted(CPoint pt, double dx, double dy) {
+    const double x = std::round(pt.x + dx), y = std::round(pt.y + dy);
+    if (!(x >= double(INT32_MIN) && x <= double(INT32_MAX) && y >= double(INT32_MIN) &&
+          y <= double(INT32_MAX))) {
+        return false;
+    }
+    m_piece.push_back(CPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
+    return true;
+}
+
+void COffsetBuilder::AddPiece(uint8_t nRegion, std::vector<CInputEdge>& edges) {
+    const size_t n = m_piece.size();
+    Int128 nArea = 0;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        nArea += Cross(m_piece[0], m_piece[i], m_piece[i + 1]);
+    }
+    if (nArea == 0) {
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const CPoint a = m_piece[i], b = m_piece[(i + 1) % n];
+        edges.push_back(nArea > 0 ? CInputEdge{a, b, nRegion} : CInputEdge{b, a, nRegion});
     }
 }
 
-void COffsetBuilder::AddRing(const CPoint* pPoints, size_t nCount, CPolygonSet& pieces) {
+bool COffsetBuilder::AddRing(const CPoint* pPoints, size_t nCount, uint8_t nRegion,
+                             std::vector<CInputEdge>& edges) {
     if (nCount < 2) {
-        return;
+        return true;
     }
     // The offset vector of each edge: to its right (outside) when growing,
     // to its left (inside) when shrinking. Zero-length edges get none.
@@ -44,8 +54,11 @@ void COffsetBuilder::AddRing(const CPoint* pPoints, size_t nCount, CPolygonSet& 
         const double nx = m_dSide * dy / dLength * m_dDistance, ny = -m_dSide * dx / dLength * m_dDistance;
         m_normals[2 * i] = nx;
         m_normals[2 * i + 1] = ny;
-        m_piece.assign({p, q, Shifted(q, nx, ny), Shifted(p, nx, ny)});
-        AddPiece(m_piece, pieces);
+        m_piece.assign({p, q});
+        if (!Shifted(q, nx, ny) || !Shifted(p, nx, ny)) {
+            return false;
+        }
+        AddPiece(nRegion, edges);
     }
     // Corners that open on the moving side: left turns when growing, right
     // turns when shrinking. Walk back over zero-length edges to the last
@@ -76,54 +89,18 @@ void COffsetBuilder::AddRing(const CPoint* pPoints, size_t nCount, CPolygonSet& 
         const CPoint v = pPoints[i];
         m_piece.clear();
         m_piece.push_back(v);
-        m_piece.push_back(Shifted(v, px, py));
-        for (int k = 1; k < nSegments; ++k) {
+        bool bInRange = Shifted(v, px, py);
+        for (int k = 1; k < nSegments && bInRange; ++k) {
             const double a = m_dSide * dAngle * k / nSegments;
             const double c = std::cos(a), s = std::sin(a);
-            m_piece.push_back(Shifted(v, px * c - py * s, px * s + py * c));
+            bInRange = Shifted(v, px * c - py * s, px * s + py * c);
         }
-        m_piece.push_back(Shifted(v, nx, ny));
-        AddPiece(m_piece, pieces);
+        if (!bInRange || !Shifted(v, nx, ny)) {
+            return false;
+        }
+        AddPiece(nRegion, edges);
     }
-}
-
-CPolygonSet COffsetBuilder::Apply(const std::vector<CPolygonWithHoles>& region, double dDistance,
-                                  const CArcFlattener& flattener) {
-    COffsetBuilder builder(dDistance, flattener);
-    CPolygonSet pieces;
-    std::vector<CPoint> ring;
-    auto addRing = [&](const CPolygon& polygon, bool bHole) {
-        ring.clear();
-        for (const auto& pt : polygon) {
-            ring.push_back(CPoint{pt.x(), pt.y()});
-        }
-        if (ring.size() > 1 && ring.front() == ring.back()) {
-            ring.pop_back();
-        }
-        // Interior on the left: outlines counter-clockwise, holes clockwise.
-        const int nSign = CTwiceArea::OfRing(ring.begin(), ring.end()).Sign();
-        if ((nSign < 0) != bHole) {
-            std::reverse(ring.begin(), ring.end());
-        }
-        builder.AddRing(ring.data(), ring.size(), pieces);
-    };
-    CPolygonSet whole;
-    for (const CPolygonWithHoles& polygon : region) {
-        addRing(polygon.self_, false);
-        for (const CPolygon& hole : polygon.holes_) {
-            addRing(hole, true);
-        }
-        whole.insert(polygon);
-    }
-    using namespace boost::polygon::operators;
-    if (dDistance > 0) {
-        whole.insert(pieces);
-        whole.clean();
-        return whole;
-    }
-    CPolygonSet result;
-    result = whole - pieces;
-    return result;
+    return true;
 }
 
 } // namespace tessaline

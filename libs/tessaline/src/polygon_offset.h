@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "arc_flattener.h"
-#include "polygon_types.h"
+#include "noded_graph.h"
 
 namespace tessaline {
 
@@ -13,21 +14,21 @@ namespace tessaline {
 // fan at every corner that opens on that side. United with the region the
 // pieces grow it; subtracted they shrink it.
 class COffsetBuilder {
-public:
+  public:
     // dDistance > 0 grows, < 0 shrinks. The corner fans are chords within
     // the flattener's tolerance.
     COffsetBuilder(double dDistance, const CArcFlattener& flattener);
 
-    // Adds the pieces of one ring; the region's interior lies on the left of
-    // the ring (outlines counter-clockwise, holes clockwise).
-    void AddRing(const CPoint* pPoints, size_t nCount, CPolygonSet& pieces);
+    // Adds the pieces of one ring as edges of one region, each piece turned
+    // counter-clockwise so that overlapping pieces add up; the region's
+    // interior lies on the left of the ring (outlines counter-clockwise,
+    // holes clockwise). False when a piece would reach beyond the 32-bit
+    // plane.
+    bool AddRing(const CPoint* pPoints, size_t nCount, uint8_t nRegion, std::vector<CInputEdge>& edges);
 
-    // The whole offset of a region given as polygons with holes.
-    static CPolygonSet Apply(const std::vector<CPolygonWithHoles>& region, double dDistance,
-                             const CArcFlattener& flattener);
-
-private:
-    void AddPiece(std::vector<CPoint>& piece, CPolygonSet& pieces);
+  private:
+    bool Shifted(CPoint pt, double dx, double dy);
+    void AddPiece(uint8_t nRegion, std::vector<CInputEdge>& edges);
 
     double m_dDistance;
     double m_dSide;

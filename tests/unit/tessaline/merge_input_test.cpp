@@ -4,14 +4,17 @@
 
 namespace {
 
-const int32_t L = 1 << 29; // the largest accepted coordinate
+const int32_t L = 1 << 29;
+const int32_t M = INT_MAX;
 
 struct CBadBlock {
     const char* pszName;
     std::vector<int32_t> words;
 };
 
-std::ostream& operator<<(std::ostream& os, const CBadBlock& c) { return os << c.pszName; }
+std::ostream& operator<<(std::ostream& os, const CBadBlock& c) {
+    return os << c.pszName;
+}
 
 class InvalidBlock : public CMergerTest, public ::testing::WithParamInterface<CBadBlock> {};
 
@@ -29,18 +32,17 @@ TEST_P(InvalidBlock, IsRejectedAndMakesMergeFail) {
 INSTANTIATE_TEST_SUITE_P(
     Blocks, InvalidBlock,
     ::testing::Values(CBadBlock{"SetWordHighBit", {4, 0, 0, 10, 0, 0, 10, 10, 0}},
-                      CBadBlock{"SetWordNegative", {-1, 0, 0, 10, 0, 0, 10, 10, 0}},
-                      CBadBlock{"NoWords", {}}, CBadBlock{"SetWordOnly", {0}}, CBadBlock{"HalfAPoint", {0, 5}},
+                      CBadBlock{"SetWordNegative", {-1, 0, 0, 10, 0, 0, 10, 10, 0}}, CBadBlock{"NoWords", {}},
+                      CBadBlock{"SetWordOnly", {0}}, CBadBlock{"HalfAPoint", {0, 5}},
                       CBadBlock{"VertexWithoutArcWord", {0, 0, 0, 10, 0}},
                       CBadBlock{"StrayWordAtEnd", {0, 0, 0, 10, 0, 0, 10, 10, 0, 7}},
                       CBadBlock{"ArcWithoutPoint", {0, 0, 0, 10, 0, 1, 5}},
                       CBadBlock{"ArcWordTwo", {0, 0, 0, 10, 0, 2, 5, 0, 10, 10, 0}},
                       CBadBlock{"ArcWordMinusTwo", {0, 0, 0, 10, 0, -2, 5, 0, 10, 10, 0}},
-                      CBadBlock{"XBeyondLimit", {0, 0, 0, L + 1, 0, 0, 0, 10, 0}},
-                      CBadBlock{"YBeyondLimit", {0, 0, -L - 1, 10, 0, 0, 0, 10, 0}},
-                      CBadBlock{"ExtremeWords", {0, INT_MIN, INT_MIN, INT_MAX, INT_MIN, 0, INT_MAX, INT_MAX, 0}},
-                      // A half circle of radius 10 about (L-5, 10) bulges past the limit.
-                      CBadBlock{"ArcBeyondLimit", {0, L - 5, 0, L - 5, 20, 1, L - 5, 10}}),
+                      // Half circles of radius 10 bulge out of the 32-bit plane.
+                      CBadBlock{"ArcBeyondTheRight", {0, M - 5, 0, M - 5, 20, 1, M - 5, 10}},
+                      CBadBlock{"ArcBeyondTheBottom",
+                                {0, 20, INT_MIN + 5, 0, INT_MIN + 5, -1, 10, INT_MIN + 5}}),
     [](const ::testing::TestParamInfo<CBadBlock>& info) { return std::string(info.param.pszName); });
 
 TEST_F(CMergerTest, NullOrNegativeInputIsRejected) {
@@ -67,7 +69,22 @@ TEST_F(CMergerTest, BlocksAtTheEdgeOfTheEncodingAreAccepted) {
     EXPECT_EQ(m_pMerger->Merge(1, 1), nullptr);
 }
 
-TEST_F(CMergerTest, SettingsNeedARecord) { EXPECT_EQ(m_pMerger->SetSettings(nullptr), 0); }
+TEST_F(CMergerTest, EveryWordIsACoordinate) {
+    // The whole plane of 32-bit words, with an arc that just stays inside.
+    EXPECT_EQ(Add({A, INT_MIN, INT_MIN, M, INT_MIN, 0, M, M, 0, INT_MIN, M, 0}), 1);
+    EXPECT_EQ(Add({B, M - 10, 0, M - 10, 20, 1, M - 10, 10}), 1);
+    Settings(1, 0, 0);
+    const std::vector<CRing> rings = Merge(1);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(rings[0].Canonical(), Canonical({{INT_MIN, INT_MIN}, {M, INT_MIN}, {M, M}, {INT_MIN, M}}));
+    const std::vector<CRing> inner = Merge(2);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_NEAR(inner[0].Area(), 3.14159265 * 100 / 2, 15);
+}
+
+TEST_F(CMergerTest, SettingsNeedARecord) {
+    EXPECT_EQ(m_pMerger->SetSettings(nullptr), 0);
+}
 
 TEST_F(CMergerTest, ResultRecordsLiveOnTheDatabase) {
     ASSERT_EQ(AddRect(A, 0, 0, 10, 10), 1);

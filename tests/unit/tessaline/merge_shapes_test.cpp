@@ -6,7 +6,9 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-double Distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+double Distance(double x0, double y0, double x1, double y1) {
+    return std::hypot(x1 - x0, y1 - y0);
+}
 
 // Largest distance of a chord from the circle: radius minus the distance of
 // the chord's nearest point (its middle) to the centre.
@@ -177,7 +179,9 @@ struct CAnnulusCase {
     double dInner; // radius of the hole afterwards, 0 = no hole
 };
 
-std::ostream& operator<<(std::ostream& os, const CAnnulusCase& c) { return os << c.pszName; }
+std::ostream& operator<<(std::ostream& os, const CAnnulusCase& c) {
+    return os << c.pszName;
+}
 
 class AnnulusOffset : public CMergerTest, public ::testing::WithParamInterface<CAnnulusCase> {};
 
@@ -206,13 +210,11 @@ TEST_P(AnnulusOffset, KeepsCirclesRound) {
     EXPECT_NEAR(TotalArea(rings), dArea, 2 * kPi * (c.dOuter + c.dInner) * 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, AnnulusOffset,
-                         ::testing::Values(CAnnulusCase{"Grow100", 100, 1100, 400}, CAnnulusCase{"Grow600", 600, 1600, 0},
-                                           CAnnulusCase{"Shrink200", -200, 800, 700},
-                                           CAnnulusCase{"Shrink300", -300, 0, 0}),
-                         [](const ::testing::TestParamInfo<CAnnulusCase>& info) {
-                             return std::string(info.param.pszName);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, AnnulusOffset,
+    ::testing::Values(CAnnulusCase{"Grow100", 100, 1100, 400}, CAnnulusCase{"Grow600", 600, 1600, 0},
+                      CAnnulusCase{"Shrink200", -200, 800, 700}, CAnnulusCase{"Shrink300", -300, 0, 0}),
+    [](const ::testing::TestParamInfo<CAnnulusCase>& info) { return std::string(info.param.pszName); });
 
 // Even-odd over all rings: outlines and their holes never overlap.
 bool InsideRings(const std::vector<CRing>& rings, double x, double y) {
@@ -331,7 +333,7 @@ TEST_F(CMergerTest, OffsetAppliesBeforeMinimumArea) {
     EXPECT_EQ(Merge(1).size(), 1u);
 }
 
-const int32_t L = 1 << 29; // the largest accepted coordinate
+const int32_t L = 2147483647; // the largest coordinate
 
 struct CHugeCase {
     const char* pszName;
@@ -339,13 +341,15 @@ struct CHugeCase {
     std::vector<std::pair<int, int>> rest;
 };
 
-std::ostream& operator<<(std::ostream& os, const CHugeCase& c) { return os << c.pszName; }
+std::ostream& operator<<(std::ostream& os, const CHugeCase& c) {
+    return os << c.pszName;
+}
 
 class HugeCoordinates : public CMergerTest, public ::testing::WithParamInterface<CHugeCase> {};
 
-// A square filling the whole accepted range, cut along an axis, a diagonal
-// and a slant (the three scanlines): nothing may wrap, and an area of 2^60
-// must pass the minimum area check.
+// A square filling the whole 32-bit plane, cut along an axis, a diagonal and
+// a slant: nothing may wrap, and an area of 2^64 must pass the minimum area
+// check.
 TEST_P(HugeCoordinates, MergeExactly) {
     ASSERT_EQ(AddRect(A, -L, -L, L, L), 1);
     ASSERT_EQ(AddPolygon(B, GetParam().cut), 1);
@@ -360,18 +364,23 @@ TEST_P(HugeCoordinates, MergeExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, HugeCoordinates,
-    ::testing::Values(CHugeCase{"Axis", {{-L, -L}, {0, -L}, {0, L}, {-L, L}}, {{0, -L}, {L, -L}, {L, L}, {0, L}}},
-                      CHugeCase{"Diagonal", {{-L, -L}, {L, -L}, {-L, L}}, {{L, -L}, {L, L}, {-L, L}}},
-                      CHugeCase{"Slant", {{-L, -L}, {L, -L}, {-L, L / 2}}, {{L, -L}, {L, L}, {-L, L}, {-L, L / 2}}}),
+    ::testing::Values(
+        CHugeCase{"Axis", {{-L, -L}, {0, -L}, {0, L}, {-L, L}}, {{0, -L}, {L, -L}, {L, L}, {0, L}}},
+        CHugeCase{"Diagonal", {{-L, -L}, {L, -L}, {-L, L}}, {{L, -L}, {L, L}, {-L, L}}},
+        CHugeCase{"Slant", {{-L, -L}, {L, -L}, {-L, L / 2}}, {{L, -L}, {L, L}, {-L, L}, {-L, L / 2}}}),
     [](const ::testing::TestParamInfo<CHugeCase>& info) { return std::string(info.param.pszName); });
 
-// Offsets stop at 2^29 - 1 so that grown results stay in 31 bits.
-TEST_F(CMergerTest, HugeOffsetsAreLimited) {
-    ASSERT_EQ(AddRect(A, -L, -L, L, L), 1);
+// A grown result must stay in the 32-bit plane: an offset that would leave
+// it fails the merge rather than give a clipped answer.
+TEST_F(CMergerTest, OffsetsBeyondThePlaneFail) {
+    const int32_t H = 1 << 29;
+    ASSERT_EQ(AddRect(A, -H, -H, H, H), 1);
     Settings(1 << 20, 2147483647, 0);
+    EXPECT_THROW(m_pMerger->Merge(1, 1), std::exception);
+    Settings(1 << 20, 1 << 30, 0);
     const std::vector<CRing> grown = Merge(1);
     ASSERT_EQ(grown.size(), 1u);
-    const long long nEdge = L + (1LL << 29) - 1;
+    const long long nEdge = H + (1LL << 30);
     long long nMinX = 0, nMaxX = 0, nMinY = 0, nMaxY = 0;
     for (const SYS_Point& pt : grown[0].points) {
         nMinX = std::min<long long>(nMinX, pt.x);
@@ -383,11 +392,9 @@ TEST_F(CMergerTest, HugeOffsetsAreLimited) {
     EXPECT_EQ(nMaxX, nEdge);
     EXPECT_EQ(nMinY, -nEdge);
     EXPECT_EQ(nMaxY, nEdge);
-    // The most negative offset shrinks by the same limit: a 2 x 2 square is left.
+    // The most negative offset shrinks the square away.
     Settings(1 << 20, -2147483647 - 1, 0);
-    const std::vector<CRing> shrunk = Merge(1);
-    ASSERT_EQ(shrunk.size(), 1u);
-    EXPECT_EQ(shrunk[0].Canonical(), Canonical({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}));
+    EXPECT_TRUE(Merge(1).empty());
 }
 
 } // namespace

@@ -1,0 +1,568 @@
+#include "noder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "snap_exact.h"
+#include "radix_sort.h"
+#include "segment_grid.h"
+
+namespace tessaline {
+
+namespace {
+
+// A straight piece with its ends in sweep order (a before b). nSource
+// names where its windings come from (see CNoder::AddWindings), with
+// kReversed set when they count from b to a.
+struct CSegment {
+    CPoint a;
+    CPoint b;
+    uint32_t nSource;
+};
+
+const uint32_t kReversed = 0x80000000u;
+
+// A piece of a segment from the pixel of the group it is listed in to
+// pixel nTo (which sorts after it), with the source of its windings, packed
+// as nTo << 32 | nSource.
+uint64_t Piece(uint32_t nTo, uint32_t nSource) {
+    return uint64_t(nTo) << 32 | nSource;
+}
+uint32_t PieceTo(uint64_t nPiece) {
+    return uint32_t(nPiece >> 32);
+}
+uint32_t PieceSource(uint64_t nPiece) {
+    return uint32_t(nPiece);
+}
+
+// A pixel met by a segment, with its place along the segment.
+struct CHit {
+    Int128 nAlong;
+    uint32_t nPixel; // kExactHit set when the segment runs through its centre
+};
+
+const uint32_t kExactHit = 0x80000000u;
+
+// Sorts like SweepLess.
+uint64_t SweepKey(CPoint p) {
+    return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | (uint32_t(p.y) ^ 0x80000000u);
+}
+
+CPoint PointOfKey(uint64_t nKey) {
+    return CPoint{int32_t(uint32_t(nKey >> 32) ^ 0x80000000u), int32_t(uint32_t(nKey) ^ 0x80000000u)};
+}
+
+bool OnSegment(CPoint a, CPoint b, CPoint p) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y) && Cross(a, b, p) == 0;
+}
+
+bool InsideSegment(const CSegment& s, CPoint p) {
+    return p != s.a && p != s.b && OnSegment(s.a, s.b, p);
+}
+
+bool AllZero(const int32_t* winding) {
+    for (int r = 0; r < kRegionCount; ++r)
+        if (winding[r] != 0)
+            return false;
+    return true;
+}
+
+// Sorts a short range by insertion, a long one by std::sort.
+template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
+    if (pEnd - pBegin > 16) {
+        std::sort(pBegin, pEnd, less);
+        return;
+    }
+    for (T* p = pBegin + 1; p < pEnd; ++p) {
+        const T item = *p;
+        T* q = p;
+        for (; q != pBegin && less(item, q[-1]); --q)
+            *q = q[-1];
+        *q = item;
+    }
+}
+
+// Rounds of repair after a check; each adds hot pixels, so they end, and in
+// practice the first check finds nothing.
+const int kMaxRepairRounds = 64;
+
+// Snap rounding that moves only what a rounded crossing forces to move.
+// Pixels are those of the grid points the segments must keep (their ends
+// and crossings exactly on the grid) and those of crossings between grid
+// points. A crossing's pixel is hot; a segment that meets a hot pixel other
+// than through its centre is bent: it runs through the centre of every
+// pixel it meets, which makes each of those pixels hot in turn. Every
+// segment is split where a kept grid point lies exactly on it. So a ring
+// without crossings comes back exactly, and near a rounded crossing the
+// result is that of snap rounding with every pixel there hot.
+class CNoder {
+  public:
+    void Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck);
+
+  private:
+    void IndexSegments();
+    template <class F> void ForEachNearPair(F&& f) const;
+    bool FindCrossings();
+    void TestPair(const CSegment& s, const CSegment& t, bool& bFound);
+    bool FindDefects(const CNodedGraph& graph);
+    void SetPixels();
+    void FindHits();
+    void SpreadHeat();
+    template <class F> void ForEachPiece(F&& f) const;
+    void Snap();
+    void AddWindings(uint32_t nSource, int32_t* winding) const;
+    void Build(CNodedGraph& graph);
+
+    // The windings of the segments: in the first round one input edge's
+    // region (nSource), after it those of an edge of the arrangement before
+    // the repair round (nSource indexes m_arrSourceEdges).
+    bool m_bFirstRound = true;
+    std::vector<CNodedEdge> m_arrSourceEdges;
+
+    std::vector<CSegment> m_arrSegments;
+    std::vector<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
+    CSegmentGrid m_grid;
+    CCellBuckets m_segmentCells;
+
+    // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
+    // m_arrHotKeys, and after SetPixels flagged in m_arrHot.
+    std::vector<uint64_t> m_arrPixelKeys;
+    std::vector<uint64_t> m_arrHotKeys;
+    std::vector<uint64_t> m_arrScratch;
+    std::vector<uint8_t> m_arrHot;
+    CCellBuckets m_pixelCells;
+    std::vector<CPoint> m_arrCellPoints; // the point of each m_pixelCells item
+    // Hot pixels added by the repair rounds, kept for the later rounds.
+    std::vector<uint64_t> m_arrRepairKeys;
+
+    // The pixels each segment meets, in order along it: those of segment i
+    // are m_arrHitPixels[m_arrHitStart[i] .. m_arrHitStart[i + 1]).
+    std::vector<uint32_t> m_arrHitStart;
+    std::vector<uint32_t> m_arrHitPixels;
+    std::vector<uint8_t> m_arrBent;
+    // (segment, pixel) where the segment runs through a corner of the pixel
+    // and misses it, in segment order: a piece of the bent segment may run
+    // through the pixel's centre.
+    std::vector<std::pair<uint32_t, uint32_t>> m_arrCornerTouches;
+    std::vector<CHit> m_arrHits;
+
+    // Pieces grouped by their first pixel u:
+    // m_arrPieces[m_arrPieceStart[u] .. m_arrPieceStart[u + 1]).
+    std::vector<uint64_t> m_arrPieces;
+    std::vector<uint32_t> m_arrPieceStart;
+};
+
+void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
+    stats = CNodingStats();
+    graph.Clear();
+    m_bFirstRound = true;
+    m_arrSegments.clear();
+    m_arrSegments.reserve(edges.size());
+    m_arrPixelKeys.clear();
+    m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
+    m_arrHotKeys.clear();
+    m_arrRepairKeys.clear();
+    const auto taken = [](const CInputEdge& e) { return e.a != e.b && e.nRegion < kRegionCount; };
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const CInputEdge& e = edges[i];
+        if (!taken(e))
+            continue;
+        const bool bReversed = SweepLess(e.b, e.a);
+        m_arrSegments.push_back(bReversed ? CSegment{e.b, e.a, uint32_t(e.nRegion) | kReversed}
+                                          : CSegment{e.a, e.b, uint32_t(e.nRegion)});
+        m_arrPixelKeys.push_back(SweepKey(e.a));
+        // In a ring the next edge starts where this one ends.
+        if (i + 1 == edges.size() || edges[i + 1].a != e.b || !taken(edges[i + 1]))
+            m_arrPixelKeys.push_back(SweepKey(e.b));
+    }
+    stats.nSegments = m_arrSegments.size();
+    if (m_arrSegments.empty())
+        return;
+    IndexSegments();
+    FindCrossings();
+    for (int nRound = 0;; ++nRound) {
+        SetPixels();
+        FindHits();
+        if (nRound == 0)
+            for (uint8_t bHot : m_arrHot)
+                stats.nHotCrossings += bHot;
+        SpreadHeat();
+        if (nRound == 0)
+            for (uint8_t bBent : m_arrBent)
+                stats.nBentSegments += bBent;
+        Snap();
+        Build(graph);
+        if (!bCheck || !FindDefects(graph))
+            return;
+        if (nRound == kMaxRepairRounds)
+            throw CMergeError("the arrangement could not be made planar");
+        ++stats.nRepairRounds;
+        // Snap the arrangement again with the crossings found, the hot
+        // pixels of the earlier repairs and its vertices as kept points.
+        m_bFirstRound = false;
+        m_arrSourceEdges = graph.edges;
+        m_arrRepairKeys.insert(m_arrRepairKeys.end(), m_arrHotKeys.begin(), m_arrHotKeys.end());
+        m_arrHotKeys = m_arrRepairKeys;
+        m_arrPixelKeys.insert(m_arrPixelKeys.end(), m_arrRepairKeys.begin(), m_arrRepairKeys.end());
+        for (CPoint v : graph.vertices)
+            m_arrPixelKeys.push_back(SweepKey(v));
+    }
+}
+
+// Sizes the grid for the segments and lists each in its cells.
+void CNoder::IndexSegments() {
+    const size_t n = m_arrSegments.size();
+    // The grid covers the bulk of a sample of the ends; its cells are about
+    // as many as the segments, and not much smaller than a typical segment.
+    const size_t nStep = std::max<size_t>(1, n / 1024);
+    std::vector<int32_t> arrX, arrY;
+    std::vector<int64_t> arrLength;
+    for (size_t i = 0; i < n; i += nStep) {
+        const CSegment& s = m_arrSegments[i];
+        arrX.push_back(s.a.x);
+        arrX.push_back(s.b.x);
+        arrY.push_back(s.a.y);
+        arrY.push_back(s.b.y);
+        arrLength.push_back(std::max(int64_t(s.b.x) - s.a.x, std::abs(int64_t(s.b.y) - s.a.y)));
+    }
+    std::sort(arrX.begin(), arrX.end());
+    std::sort(arrY.begin(), arrY.end());
+    std::sort(arrLength.begin(), arrLength.end());
+    const size_t nTail = arrX.size() / 200;
+    const int64_t nMinX = arrX[nTail], nMaxX = arrX[arrX.size() - 1 - nTail];
+    const int64_t nMinY = arrY[nTail], nMaxY = arrY[arrY.size() - 1 - nTail];
+    const double dArea = double(nMaxX - nMinX + 1) * double(nMaxY - nMinY + 1);
+    const int64_t nCellSize =
+        std::max<int64_t>({1, int64_t(std::sqrt(dArea / double(n))), arrLength[arrLength.size() / 2] / 2});
+    m_grid.Size(nMinX, nMinY, nMaxX, nMaxY, nCellSize, 2 * n + 16);
+
+    m_arrBoxListed.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        m_arrBoxListed[i] = m_grid.ListsBox(m_arrSegments[i].a, m_arrSegments[i].b, 0);
+    m_segmentCells.Build(m_grid.CellCount(), n, [&](size_t i, auto&& emit) {
+        m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
+    });
+}
+
+// Calls f(i, j) for every pair of segments whose boxes meet, at least
+// once (once when both are listed in all cells of their boxes).
+template <class F> void CNoder::ForEachNearPair(F&& f) const {
+    const size_t nCells = m_grid.CellCount();
+    for (size_t k = 0; k < nCells; ++k) {
+        const uint32_t* pBegin = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k];
+        const uint32_t* pEnd = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k + 1];
+        for (const uint32_t* p = pBegin; p != pEnd; ++p) {
+            // The segments' boxes: a.x <= b.x always.
+            const CSegment& s = m_arrSegments[*p];
+            const int32_t nMinY = std::min(s.a.y, s.b.y), nMaxY = std::max(s.a.y, s.b.y);
+            for (const uint32_t* q = p + 1; q != pEnd; ++q) {
+                const CSegment& t = m_arrSegments[*q];
+                if (t.a.x > s.b.x || s.a.x > t.b.x || std::min(t.a.y, t.b.y) > nMaxY ||
+                    nMinY > std::max(t.a.y, t.b.y))
+                    continue;
+                // A pair listed in all cells of both boxes meets in each
+                // cell of the boxes' overlap: take it in the lowest one.
+                if (m_arrBoxListed[*p] && m_arrBoxListed[*q] &&
+                    m_grid.Cell(m_grid.Column(std::max(s.a.x, t.a.x)),
+                                m_grid.Row(std::max(nMinY, std::min(t.a.y, t.b.y)))) != k)
+                    continue;
+                f(s, t);
+            }
+        }
+    }
+}
+
+// Adds the pixel of every crossing of two segments: hot when the crossing
+// lies between grid points, a kept grid point when on one. Returns whether
+// any two segments meet other than at a common end.
+bool CNoder::FindCrossings() {
+    bool bFound = false;
+    ForEachNearPair([&](const CSegment& s, const CSegment& t) { TestPair(s, t, bFound); });
+    return bFound;
+}
+
+void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
+    if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) {
+        // Segments with a common end can only overlap.
+        if (!bFound)
+            bFound = InsideSegment(s, t.a) || InsideSegment(s, t.b) || InsideSegment(t, s.a) ||
+                     InsideSegment(t, s.b);
+        return;
+    }
+    if (CrossProperly(s.a, s.b, t.a, t.b)) {
+        const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
+        m_arrPixelKeys.push_back(SweepKey(p));
+        if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
+            m_arrHotKeys.push_back(SweepKey(p));
+        bFound = true;
+    } else if (!bFound) {
+        bFound =
+            InsideSegment(s, t.a) || InsideSegment(s, t.b) || InsideSegment(t, s.a) || InsideSegment(t, s.b);
+    }
+}
+
+// Checks the arrangement as a fresh input for edges that cross (their
+// crossings are added as in FindCrossings) or a vertex inside an edge.
+// Returns whether anything was found.
+bool CNoder::FindDefects(const CNodedGraph& graph) {
+    m_arrPixelKeys.clear();
+    m_arrHotKeys.clear();
+    m_arrSegments.clear();
+    for (size_t i = 0; i < graph.edges.size(); ++i)
+        m_arrSegments.push_back(
+            CSegment{graph.vertices[graph.edges[i].nFrom], graph.vertices[graph.edges[i].nTo], uint32_t(i)});
+    if (m_arrSegments.empty())
+        return false;
+    IndexSegments();
+    return FindCrossings();
+}
+
+// Sorts the pixels, keeps each once, flags the hot ones and lists them in
+// the grid's cells.
+void CNoder::SetPixels() {
+    // The scratch memory holds the pieces later: room for them now saves
+    // copying them then.
+    m_arrScratch.reserve(std::max(m_arrPixelKeys.size(), 2 * m_arrSegments.size()));
+    RadixSort(m_arrPixelKeys, m_arrScratch);
+    m_arrPixelKeys.erase(std::unique(m_arrPixelKeys.begin(), m_arrPixelKeys.end()), m_arrPixelKeys.end());
+    RadixSort(m_arrHotKeys, m_arrScratch);
+    m_arrHot.assign(m_arrPixelKeys.size(), 0);
+    // The hot keys are among all keys: walk both in step.
+    size_t nHot = 0;
+    for (size_t i = 0; i < m_arrPixelKeys.size() && nHot < m_arrHotKeys.size(); ++i)
+        for (; nHot < m_arrHotKeys.size() && m_arrHotKeys[nHot] == m_arrPixelKeys[i]; ++nHot)
+            m_arrHot[i] = 1;
+    m_pixelCells.Build(m_grid.CellCount(), m_arrPixelKeys.size(), [&](size_t i, auto&& emit) {
+        const CPoint p = PointOfKey(m_arrPixelKeys[i]);
+        emit(m_grid.Cell(m_grid.Column(p.x), m_grid.Row(p.y)));
+    });
+    // The points in cell order, read one after another by FindHits.
+    m_arrCellPoints.resize(m_pixelCells.arrItems.size());
+    for (size_t k = 0; k < m_arrCellPoints.size(); ++k)
+        m_arrCellPoints[k] = PointOfKey(m_arrPixelKeys[m_pixelCells.arrItems[k]]);
+}
+
+// Lists the pixels each segment meets, in order along it, and bends the
+// segments that meet a hot pixel off its centre.
+void CNoder::FindHits() {
+    const size_t n = m_arrSegments.size();
+    m_arrHitStart.resize(n + 1);
+    m_arrHitPixels.clear();
+    m_arrHitPixels.reserve(3 * n);
+    m_arrBent.assign(n, 0);
+    m_arrCornerTouches.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const CSegment& s = m_arrSegments[i];
+        m_arrHitStart[i] = uint32_t(m_arrHitPixels.size());
+        m_arrHits.clear();
+        const int64_t dx = int64_t(s.b.x) - s.a.x, dy = int64_t(s.b.y) - s.a.y;
+        // A pixel's centre lies within half a unit of the segments through
+        // it, so a margin of one unit finds it.
+        m_grid.ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
+            for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
+                const CPoint p = m_arrCellPoints[k];
+                const EPixelContact eContact = PixelContact(s.a, s.b, p);
+                const uint32_t nPixel = m_pixelCells.arrItems[k];
+                if (eContact != kMeetsPixel) {
+                    if (eContact == kTouchesCorner)
+                        m_arrCornerTouches.push_back({uint32_t(i), nPixel});
+                    continue;
+                }
+                const bool bExact = Cross(s.a, s.b, p) == 0;
+                if (!bExact && m_arrHot[nPixel])
+                    m_arrBent[i] = 1;
+                m_arrHits.push_back({Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
+                                     nPixel | (bExact ? kExactHit : 0)});
+            }
+        });
+        SortSmall(m_arrHits.data(), m_arrHits.data() + m_arrHits.size(),
+                  [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
+        for (const CHit& h : m_arrHits)
+            m_arrHitPixels.push_back(h.nPixel);
+    }
+    m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
+}
+
+// A bent segment makes every pixel it meets hot, which bends the segments
+// that meet those off their centres, until nothing changes.
+void CNoder::SpreadHeat() {
+    const size_t n = m_arrSegments.size();
+    for (bool bChanged = true; bChanged;) {
+        bChanged = false;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t* pBegin = m_arrHitPixels.data() + m_arrHitStart[i];
+            const uint32_t* pEnd = m_arrHitPixels.data() + m_arrHitStart[i + 1];
+            if (!m_arrBent[i]) {
+                for (const uint32_t* p = pBegin; p != pEnd && !m_arrBent[i]; ++p)
+                    if (!(*p & kExactHit) && m_arrHot[*p])
+                        m_arrBent[i] = 1;
+                if (!m_arrBent[i])
+                    continue;
+            }
+            for (const uint32_t* p = pBegin; p != pEnd; ++p) {
+                const uint32_t nPixel = *p & ~kExactHit;
+                if (!m_arrHot[nPixel]) {
+                    m_arrHot[nPixel] = 1;
+                    bChanged = true;
+                }
+            }
+        }
+    }
+}
+
+// Calls f(segment, from, to) for every piece of every segment: pieces run
+// between the pixels a segment runs through, which are all those it meets
+// when bent, else those exactly on it.
+template <class F> void CNoder::ForEachPiece(F&& f) const {
+    const auto* pTouch = m_arrCornerTouches.data();
+    const auto* pTouchEnd = pTouch + m_arrCornerTouches.size();
+    std::vector<CHit> arrInside;
+    for (size_t i = 0; i < m_arrSegments.size(); ++i) {
+        while (pTouch != pTouchEnd && pTouch->first < i)
+            ++pTouch;
+        const bool bTouches = pTouch != pTouchEnd && pTouch->first == i;
+        uint32_t nPrevious = ~0u;
+        for (uint32_t k = m_arrHitStart[i]; k != m_arrHitStart[i + 1]; ++k) {
+            const uint32_t nHit = m_arrHitPixels[k];
+            if (!m_arrBent[i] && !(nHit & kExactHit))
+                continue;
+            const uint32_t nPixel = nHit & ~kExactHit;
+            if (nPrevious != ~0u && m_arrBent[i] && bTouches) {
+                // A bent piece is within half a unit of its segment, so a
+                // grid point on it is in a pixel the segment meets (then it
+                // is an end of the piece) or one whose corner it touches.
+                const CPoint p = PointOfKey(m_arrPixelKeys[nPrevious]);
+                const CPoint q = PointOfKey(m_arrPixelKeys[nPixel]);
+                arrInside.clear();
+                for (const auto* t = pTouch; t != pTouchEnd && t->first == i; ++t) {
+                    const CPoint w = PointOfKey(m_arrPixelKeys[t->second]);
+                    if (w != p && w != q && OnSegment(p, q, w))
+                        arrInside.push_back({Int128(int64_t(w.x) - p.x) * (int64_t(q.x) - p.x) +
+                                                 Int128(int64_t(w.y) - p.y) * (int64_t(q.y) - p.y),
+                                             t->second});
+                }
+                SortSmall(arrInside.data(), arrInside.data() + arrInside.size(),
+                          [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
+                for (const CHit& h : arrInside) {
+                    f(i, nPrevious, h.nPixel);
+                    nPrevious = h.nPixel;
+                }
+            }
+            if (nPrevious != ~0u)
+                f(i, nPrevious, nPixel);
+            nPrevious = nPixel;
+        }
+    }
+}
+
+// Cuts the segments into pieces, grouped by their first pixel (a counting
+// sort).
+void CNoder::Snap() {
+    const size_t nPixels = m_arrPixelKeys.size();
+    m_arrPieceStart.assign(nPixels + 1, 0);
+    ForEachPiece([&](size_t, uint32_t u, uint32_t v) { ++m_arrPieceStart[std::min(u, v) + 1]; });
+    for (size_t i = 0; i < nPixels; ++i)
+        m_arrPieceStart[i + 1] += m_arrPieceStart[i];
+    // The sort's scratch keys are no longer needed: their memory holds the
+    // pieces.
+    m_arrPieces.swap(m_arrScratch);
+    m_arrPieces.resize(m_arrPieceStart[nPixels]);
+    ForEachPiece([&](size_t i, uint32_t u, uint32_t v) {
+        const uint32_t nSource = m_arrSegments[i].nSource;
+        if (u < v)
+            m_arrPieces[m_arrPieceStart[u]++] = Piece(v, nSource);
+        else
+            m_arrPieces[m_arrPieceStart[v]++] = Piece(u, nSource ^ kReversed);
+    });
+    // Each start has moved on to the next group's: move them back.
+    for (size_t i = nPixels; i > 0; --i)
+        m_arrPieceStart[i] = m_arrPieceStart[i - 1];
+    m_arrPieceStart[0] = 0;
+}
+
+void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
+    const int32_t nSign = nSource & kReversed ? -1 : 1;
+    const uint32_t nIndex = nSource & ~kReversed;
+    if (m_bFirstRound) {
+        winding[nIndex] += nSign;
+        return;
+    }
+    for (int r = 0; r < kRegionCount; ++r)
+        winding[r] += nSign * m_arrSourceEdges[nIndex].winding[r];
+}
+
+// Merges equal pieces into edges, drops those whose windings cancel and the
+// vertices no edge uses, and orders the edges around each vertex.
+void CNoder::Build(CNodedGraph& graph) {
+    graph.Clear();
+    const size_t nPixels = m_arrPixelKeys.size();
+    std::vector<uint32_t> arrNewIndex(nPixels + 1, 0);
+    // The edges are at most the pieces; memory reserved and not written to
+    // costs nothing.
+    graph.edges.reserve(m_arrPieces.size());
+    for (uint32_t u = 0; u < nPixels; ++u) {
+        uint64_t* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
+        uint64_t* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
+        if (pBegin == pEnd)
+            continue;
+        SortSmall(pBegin, pEnd, [](uint64_t p, uint64_t q) { return p < q; });
+        for (uint64_t* p = pBegin; p != pEnd;) {
+            CNodedEdge e = {u, PieceTo(*p), {0, 0, 0, 0}};
+            for (; p != pEnd && PieceTo(*p) == e.nTo; ++p)
+                AddWindings(PieceSource(*p), e.winding);
+            if (AllZero(e.winding))
+                continue;
+            graph.edges.push_back(e);
+            arrNewIndex[e.nFrom + 1] = 1;
+            arrNewIndex[e.nTo + 1] = 1;
+        }
+    }
+    size_t nUsed = 0;
+    for (size_t i = 0; i < nPixels; ++i)
+        nUsed += arrNewIndex[i + 1];
+    graph.vertices.reserve(nUsed);
+    for (size_t i = 0; i < nPixels; ++i)
+        if (arrNewIndex[i + 1])
+            graph.vertices.push_back(PointOfKey(m_arrPixelKeys[i]));
+    for (size_t i = 0; i < nPixels; ++i)
+        arrNewIndex[i + 1] += arrNewIndex[i];
+    for (CNodedEdge& e : graph.edges) {
+        e.nFrom = arrNewIndex[e.nFrom];
+        e.nTo = arrNewIndex[e.nTo];
+    }
+    // The edges of one vertex all leave rightwards (or straight up), so
+    // the cross product orders them counter-clockwise from straight down.
+    const std::vector<CPoint>& v = graph.vertices;
+    for (size_t i = 0; i < graph.edges.size();) {
+        size_t j = i + 1;
+        while (j < graph.edges.size() && graph.edges[j].nFrom == graph.edges[i].nFrom)
+            ++j;
+        if (j - i > 1) {
+            const CPoint o = v[graph.edges[i].nFrom];
+            SortSmall(graph.edges.data() + i, graph.edges.data() + j,
+                      [&](const CNodedEdge& e, const CNodedEdge& f) {
+                          const int nTurn = Orient(o, v[e.nTo], v[f.nTo]);
+                          return nTurn != 0 ? nTurn > 0 : e.nTo < f.nTo;
+                      });
+        }
+        i = j;
+    }
+}
+
+} // namespace
+
+void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck) {
+    CNodingStats stats;
+    CNoder noder;
+    noder.Run(edges, graph, stats, bCheck);
+    if (pStats)
+        *pStats = stats;
+}
+
+void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph) {
+    NodeEdges(edges, graph, nullptr, false);
+}
+
+} // namespace tessaline

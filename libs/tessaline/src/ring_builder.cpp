@@ -1,0 +1,157 @@
+#include "ring_builder.h"
+
+#include <algorithm>
+
+#include "exact.h"
+#include "winding_sweep.h"
+
+namespace tessaline {
+
+namespace {
+
+const uint32_t kNone = 0xffffffffu;
+
+bool IsResult(uint8_t nSides) {
+    return nSides == kInsideRight || nSides == kInsideLeft;
+}
+
+} // namespace
+
+void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings) {
+    const std::vector<CPoint>& vertices = graph.vertices;
+    const std::vector<CNodedEdge>& edges = graph.edges;
+    const size_t nVertices = vertices.size();
+
+    // Result edges round each vertex. Filled in edge order, a vertex first
+    // gets the edges arriving from the left and then those leaving it,
+    // which are already in counter-clockwise order.
+    m_starts.assign(nVertices + 1, 0);
+    for (size_t e = 0; e < edges.size(); ++e) {
+        if (IsResult(sides[e])) {
+            ++m_starts[edges[e].nFrom + 1];
+            ++m_starts[edges[e].nTo + 1];
+        }
+    }
+    for (size_t v = 0; v < nVertices; ++v) {
+        m_starts[v + 1] += m_starts[v];
+    }
+    m_slots.resize(m_starts[nVertices]);
+    {
+        std::vector<uint32_t>& fill = m_path; // reused as the fill cursor
+        fill.assign(m_starts.begin(), m_starts.end() - 1);
+        for (size_t e = 0; e < edges.size(); ++e) {
+            if (IsResult(sides[e])) {
+                m_slots[fill[edges[e].nFrom]++] = static_cast<uint32_t>(e);
+                m_slots[fill[edges[e].nTo]++] = static_cast<uint32_t>(e);
+            }
+        }
+    }
+    // Ring direction: inside on the left.
+    const auto tail = [&](uint32_t e) { return sides[e] == kInsideLeft ? edges[e].nFrom : edges[e].nTo; };
+    const auto head = [&](uint32_t e) { return sides[e] == kInsideLeft ? edges[e].nTo : edges[e].nFrom; };
+    const auto other = [&](uint32_t e, uint32_t v) {
+        return edges[e].nFrom == v ? edges[e].nTo : edges[e].nFrom;
+    };
+
+    m_next.assign(edges.size(), kNone);
+    for (uint32_t v = 0; v < nVertices; ++v) {
+        uint32_t* pFirst = m_slots.data() + m_starts[v];
+        uint32_t* pLast = m_slots.data() + m_starts[v + 1];
+        const size_t nCount = static_cast<size_t>(pLast - pFirst);
+        if (nCount == 0) {
+            continue;
+        }
+        if (nCount > 2) {
+            const CPoint o = vertices[v];
+            std::sort(pFirst, pLast, [&](uint32_t a, uint32_t b) {
+                return AngleLess(o, vertices[other(a, v)], vertices[other(b, v)]);
+            });
+        }
+        // An edge arriving here goes on with the next result edge clockwise.
+        for (size_t i = 0; i < nCount; ++i) {
+            if (head(pFirst[i]) == v) {
+                m_next[pFirst[i]] = pFirst[(i + nCount - 1) % nCount];
+            }
+        }
+    }
+
+    // Walk the rings; a vertex met again closes a loop of its own.
+    rings.Clear();
+    m_pathIndex.assign(nVertices, -1);
+    for (uint32_t e0 = 0; e0 < edges.size(); ++e0) {
+        if (!IsResult(sides[e0]) || m_next[e0] == kNone) {
+            continue;
+        }
+        m_path.clear();
+        const uint32_t nStart = tail(e0);
+        m_path.push_back(nStart);
+        m_pathIndex[nStart] = 0;
+        uint32_t e = e0;
+        do {
+            const uint32_t nNext = m_next[e];
+            m_next[e] = kNone;
+            const uint32_t h = head(e);
+            const int32_t nAt = m_pathIndex[h];
+            if (nAt >= 0) {
+                EmitLoop(graph, m_path.data() + nAt, m_path.data() + m_path.size(), rings);
+                for (size_t k = size_t(nAt) + 1; k < m_path.size(); ++k) {
+                    m_pathIndex[m_path[k]] = -1;
+                }
+                m_path.resize(size_t(nAt) + 1);
+            } else {
+                m_pathIndex[h] = static_cast<int32_t>(m_path.size());
+                m_path.push_back(h);
+            }
+            e = nNext;
+        } while (e != e0 && e != kNone);
+        for (uint32_t v : m_path) {
+            m_pathIndex[v] = -1;
+        }
+    }
+}
+
+void CRingBuilder::EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
+                            CResultRings& rings) {
+    const std::vector<CPoint>& vertices = graph.vertices;
+    const size_t nBegin = rings.vertices.size();
+    // A vertex where only this ring passes and that lies on the straight way
+    // between its neighbours adds nothing; where other rings touch, it stays
+    // so that no edge runs through another ring's vertex.
+    const auto degree = [&](uint32_t v) { return m_starts[v + 1] - m_starts[v]; };
+    const auto straight = [&](uint32_t a, uint32_t b, uint32_t c) {
+        return degree(b) == 2 && Orient(vertices[a], vertices[b], vertices[c]) == 0;
+    };
+    for (const uint32_t* p = pFirst; p != pLast; ++p) {
+        while (rings.vertices.size() >= nBegin + 2 &&
+               straight(rings.vertices[rings.vertices.size() - 2], rings.vertices.back(), *p)) {
+            rings.vertices.pop_back();
+        }
+        rings.vertices.push_back(*p);
+    }
+    // Across the seam, from either side.
+    bool bChanged = true;
+    while (bChanged && rings.vertices.size() >= nBegin + 3) {
+        bChanged = false;
+        const size_t nLast = rings.vertices.size() - 1;
+        if (straight(rings.vertices[nLast - 1], rings.vertices[nLast], rings.vertices[nBegin])) {
+            rings.vertices.pop_back();
+            bChanged = true;
+        } else if (straight(rings.vertices[nLast], rings.vertices[nBegin], rings.vertices[nBegin + 1])) {
+            rings.vertices.erase(rings.vertices.begin() + static_cast<std::ptrdiff_t>(nBegin));
+            bChanged = true;
+        }
+    }
+    const uint32_t* pRing = rings.vertices.data() + nBegin;
+    const Int128 nArea =
+        rings.vertices.size() >= nBegin + 3
+            ? TwiceRingArea(vertices.data(), pRing, rings.vertices.data() + rings.vertices.size())
+            : 0;
+    if (nArea == 0) {
+        rings.vertices.resize(nBegin);
+        return;
+    }
+    rings.ends.push_back(rings.vertices.size());
+    rings.holes.push_back(nArea < 0 ? 1 : 0);
+}
+
+} // namespace tessaline

@@ -1,0 +1,52 @@
+// The second step of the topology: result edges linked into rings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "noded_graph.h"
+
+namespace tessaline {
+
+// Rings of a result as indices into the arrangement's vertices, back to
+// back. Every ring is simple (no vertex twice), has non-zero area and
+// keeps the result's inside on its left: outlines run counter-clockwise,
+// holes clockwise. Rings may touch each other at vertices, never cross.
+struct CResultRings {
+    std::vector<uint32_t> vertices;
+    std::vector<size_t> ends;   // ring i is vertices[ends[i-1] .. ends[i])
+    std::vector<uint8_t> holes; // 1 for a clockwise ring
+
+    size_t RingCount() const { return ends.size(); }
+    size_t RingBegin(size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+    size_t RingEnd(size_t i) const { return ends[i]; }
+    void Clear() {
+        vertices.clear();
+        ends.clear();
+        holes.clear();
+    }
+};
+
+// Links the edges that separate inside from outside (sides from
+// CWindingSweep) into rings. At a vertex, an edge that arrives is followed
+// by the first result edge clockwise from it, so each ring bounds one inside
+// corner there; a ring that comes back to a vertex it already passed is
+// split there, so touching rings stay separate rings. Vertices in the
+// middle of a straight run are left out unless another ring touches there.
+class CRingBuilder {
+  public:
+    void Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings);
+
+  private:
+    void EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
+                  CResultRings& rings);
+
+    std::vector<uint32_t> m_starts;   // per vertex: first slot of its result edges
+    std::vector<uint32_t> m_slots;    // result edges round each vertex, counter-clockwise
+    std::vector<uint32_t> m_next;     // per edge: the result edge that follows it in its ring
+    std::vector<int32_t> m_pathIndex; // per vertex: position on the walk, -1 when not on it
+    std::vector<uint32_t> m_path;
+};
+
+} // namespace tessaline

@@ -1,0 +1,146 @@
+#include "ring_nesting.h"
+
+#include <algorithm>
+
+#include "exact.h"
+
+namespace tessaline {
+
+namespace {
+
+const uint32_t kNone = 0xffffffffu;
+
+} // namespace
+
+void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& rings,
+                       CRingNesting& nesting) {
+    const size_t nRings = rings.RingCount();
+    nesting.outlines.assign(nRings, kNone);
+    nesting.cutFrom.assign(nRings, 0);
+    nesting.cutTo.assign(nRings, kNone);
+    nesting.touching.assign(nRings, kNone);
+
+    m_edges.clear();
+    m_edges.reserve(rings.vertices.size());
+    m_firstOf.assign(nRings, 0);
+    for (size_t i = 0; i < nRings; ++i) {
+        const size_t nBegin = rings.RingBegin(i), nEnd = rings.RingEnd(i);
+        size_t nFirst = nBegin;
+        for (size_t k = nBegin; k < nEnd; ++k) {
+            const uint32_t a = rings.vertices[k];
+            const uint32_t b = rings.vertices[k + 1 == nEnd ? nBegin : k + 1];
+            if (a < rings.vertices[nFirst]) {
+                nFirst = k;
+            }
+            // Vertex indices follow the sweep order; a ring edge running
+            // forwards has the inside on its left, above it.
+            m_edges.push_back(
+                CSweepEdge{std::min(a, b), std::max(a, b), static_cast<uint32_t>(i), a < b ? 1u : 0u});
+        }
+        m_firstOf[i] = static_cast<uint32_t>(nFirst);
+        if (!rings.holes[i]) {
+            nesting.outlines[i] = static_cast<uint32_t>(i);
+        }
+    }
+    std::sort(m_edges.begin(), m_edges.end(), [&](const CSweepEdge& a, const CSweepEdge& b) {
+        if (a.nFrom != b.nFrom) {
+            return a.nFrom < b.nFrom;
+        }
+        return AngleLess(vertices[a.nFrom], vertices[a.nTo], vertices[b.nTo]);
+    });
+    m_order.resize(nRings);
+    for (size_t i = 0; i < nRings; ++i) {
+        m_order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
+        return rings.vertices[m_firstOf[a]] < rings.vertices[m_firstOf[b]];
+    });
+
+    // Vertices that carry ring edges, in sweep order.
+    m_isEvent.assign(vertices.size(), 0);
+    for (uint32_t v : rings.vertices) {
+        m_isEvent[v] = 1;
+    }
+
+    m_helpers.assign(m_edges.size(), kNone);
+    m_active.clear();
+    size_t nEdge = 0, nOrder = 0;
+    for (uint32_t u = 0; u < vertices.size(); ++u) {
+        if (!m_isEvent[u]) {
+            continue;
+        }
+        const CPoint pt = vertices[u];
+        const auto below = [&](uint32_t e) {
+            return Orient(vertices[m_edges[e].nFrom], vertices[m_edges[e].nTo], pt) > 0;
+        };
+        const auto itLow = std::partition_point(m_active.begin(), m_active.end(), below);
+        auto itHigh = itLow;
+        while (itHigh != m_active.end() && m_edges[*itHigh].nTo == u) {
+            ++itHigh;
+        }
+        const size_t nLow = static_cast<size_t>(itLow - m_active.begin());
+        const size_t nEnding = static_cast<size_t>(itHigh - itLow);
+        const uint32_t nBelow = nLow > 0 ? m_active[nLow - 1] : kNone;
+
+        std::vector<uint32_t>& entering = m_entering;
+        entering.clear();
+        for (; nEdge < m_edges.size() && m_edges[nEdge].nFrom == u; ++nEdge) {
+            if (vertices[m_edges[nEdge].nTo].x != pt.x) {
+                entering.push_back(static_cast<uint32_t>(nEdge));
+            }
+        }
+        // The edges that end here make room for those that start here.
+        if (nEnding >= entering.size()) {
+            std::copy(entering.begin(), entering.end(), m_active.begin() + std::ptrdiff_t(nLow));
+            m_active.erase(m_active.begin() + std::ptrdiff_t(nLow + entering.size()),
+                           m_active.begin() + std::ptrdiff_t(nLow + nEnding));
+        } else {
+            std::copy(entering.begin(), entering.begin() + std::ptrdiff_t(nEnding),
+                      m_active.begin() + std::ptrdiff_t(nLow));
+            m_active.insert(m_active.begin() + std::ptrdiff_t(nLow + nEnding),
+                            entering.begin() + std::ptrdiff_t(nEnding), entering.end());
+        }
+
+        // Rings that start here: a hole lies in whatever the first ring edge
+        // below its lower edge bounds, and is cut to that edge's helper.
+        for (; nOrder < nRings && rings.vertices[m_firstOf[m_order[nOrder]]] == u; ++nOrder) {
+            const uint32_t nRing = m_order[nOrder];
+            if (!rings.holes[nRing]) {
+                continue;
+            }
+            size_t j = nLow;
+            while (j < nLow + entering.size() && m_edges[m_active[j]].nRing != nRing) {
+                ++j;
+            }
+            const uint32_t f = j > 0 ? m_active[j - 1] : kNone;
+            if (f == kNone || !m_edges[f].bInsideAbove) {
+                // Cannot happen for a valid arrangement; keep the hole alone.
+                nesting.outlines[nRing] = nRing;
+                continue;
+            }
+            const uint32_t nOther = m_edges[f].nRing;
+            nesting.outlines[nRing] = rings.holes[nOther] ? nesting.outlines[nOther] : nOther;
+            nesting.cutFrom[nRing] = m_firstOf[nRing];
+            if (m_edges[f].nFrom == u) {
+                // The ring below starts here too: the hole touches it.
+                nesting.cutTo[nRing] = u;
+                nesting.touching[nRing] = nOther;
+            } else {
+                nesting.cutTo[nRing] = m_helpers[f];
+            }
+        }
+
+        // This vertex is now the last one seen above the edge below it and
+        // above the edges that leave it.
+        if (nBelow != kNone && m_edges[nBelow].bInsideAbove) {
+            m_helpers[nBelow] = u;
+        }
+        for (uint32_t e : entering) {
+            if (m_edges[e].bInsideAbove) {
+                m_helpers[e] = u;
+            }
+        }
+    }
+}
+
+} // namespace tessaline

@@ -1,0 +1,56 @@
+// The third step of the topology: which outline each hole belongs to, and
+// where a keyhole cut can join it, from one sweep over the result rings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine_types.h"
+#include "ring_builder.h"
+
+namespace tessaline {
+
+struct CRingNesting {
+    // Per ring: for a hole the outline that directly contains it, for an
+    // outline itself.
+    std::vector<uint32_t> outlines;
+    // Per ring: for a hole, the position (index into CResultRings::vertices)
+    // of its first vertex in sweep order, and a vertex of its outline or of
+    // an earlier hole of the same outline that sees it. The straight cut
+    // between them crosses no edge and touches no other vertex.
+    std::vector<size_t> cutFrom;
+    std::vector<uint32_t> cutTo; // arrangement vertex index
+    // Per hole whose first vertex is also a vertex of the ring directly
+    // below it: that ring (cutTo is then the hole's own first vertex, and
+    // the hole is joined there without a cut); otherwise none.
+    std::vector<uint32_t> touching;
+};
+
+// Sweeps the ring edges in vertex order. A hole's parent is found from the
+// ring edge directly below its first vertex; its cut goes to the last
+// vertex the sweep passed in the strip above that edge (the edge's helper
+// in a monotone decomposition), which sees the whole strip up to the hole.
+class CRingNester {
+  public:
+    void Nest(const std::vector<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting);
+
+  private:
+    struct CSweepEdge {
+        uint32_t nFrom; // sweep-smaller end
+        uint32_t nTo;
+        uint32_t nRing;
+        uint32_t bInsideAbove;
+    };
+
+    std::vector<CSweepEdge> m_edges;
+    std::vector<uint32_t> m_helpers; // per edge with the inside above it
+    std::vector<uint32_t> m_active;
+    std::vector<uint32_t> m_firstOf;  // per ring: position of its sweep-first vertex
+    std::vector<uint32_t> m_starting; // rings whose first vertex is the current one
+    std::vector<uint32_t> m_order;    // rings sorted by first vertex
+    std::vector<uint32_t> m_entering; // edges leaving the current vertex
+    std::vector<uint8_t> m_isEvent;   // per arrangement vertex: on a ring
+};
+
+} // namespace tessaline

@@ -1,0 +1,110 @@
+// A uniform grid of square cells that finds the segments and points near
+// each other without comparing every pair: each item is listed in the cells
+// it touches. Points beyond the grid's area fall into its border cells, so a
+// few far-off points do not make every cell huge.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "snap_exact.h"
+
+namespace tessaline {
+
+class CSegmentGrid {
+  public:
+    // Cells of a power-of-two size of at least nCellSize over the box
+    // [nMinX, nMaxX] x [nMinY, nMaxY], no more than about nMaxCells of them.
+    void Size(int64_t nMinX, int64_t nMinY, int64_t nMaxX, int64_t nMaxY, int64_t nCellSize,
+              size_t nMaxCells);
+
+    size_t CellCount() const { return size_t(m_nColumns) * size_t(m_nRows); }
+    int32_t Column(int64_t x) const { return Clamp((x - m_nX0) >> m_nShift, m_nColumns); }
+    int32_t Row(int64_t y) const { return Clamp((y - m_nY0) >> m_nShift, m_nRows); }
+    uint32_t Cell(int32_t nColumn, int32_t nRow) const {
+        return uint32_t(nRow) * uint32_t(m_nColumns) + nColumn;
+    }
+
+    // Calls f(cell) for a set of cells that holds every cell segment ab
+    // touches when grown by nMargin in every direction. Short segments get
+    // the cells of their box, long ones the cells along them column by
+    // column.
+    template <class F> void ForEachCell(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
+        if (b.x < a.x)
+            std::swap(a, b);
+        const int64_t x0 = a.x, x1 = b.x, dx = x1 - x0, dy = int64_t(b.y) - a.y;
+        const int64_t yLow = std::min(a.y, b.y), yHigh = std::max(a.y, b.y);
+        const int32_t c0 = Column(x0 - nMargin), c1 = Column(x1 + nMargin);
+        const int32_t r0 = Row(yLow - nMargin), r1 = Row(yHigh + nMargin);
+        if (ListsBox(c0, c1, r0, r1, dx, dy)) {
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c)
+                    f(Cell(c, r));
+            return;
+        }
+        for (int32_t c = c0; c <= c1; ++c) {
+            // The part of the segment over the column (grown by the margin),
+            // and the lowest and highest y on it, rounded outwards.
+            const int64_t xl = c == c0 ? x0 : std::max(x0, ColumnStart(c) - nMargin);
+            const int64_t xr = c == c1 ? x1 : std::min(x1, ColumnStart(c + 1) + nMargin);
+            const int64_t xLowY = dy > 0 ? xl : xr, xHighY = dy > 0 ? xr : xl;
+            const int64_t yl = a.y + int64_t(FloorDiv(Int128(xLowY - x0) * dy, dx));
+            const int64_t yh = a.y - int64_t(FloorDiv(-Int128(xHighY - x0) * dy, dx));
+            const int32_t rl = Row(yl - nMargin), rh = Row(yh + nMargin);
+            for (int32_t r = rl; r <= rh; ++r)
+                f(Cell(c, r));
+        }
+    }
+
+    // Whether ForEachCell lists every cell of the segment's (grown) box.
+    bool ListsBox(CPoint a, CPoint b, int32_t nMargin) const {
+        const int32_t c0 = Column(int64_t(std::min(a.x, b.x)) - nMargin);
+        const int32_t c1 = Column(int64_t(std::max(a.x, b.x)) + nMargin);
+        const int32_t r0 = Row(int64_t(std::min(a.y, b.y)) - nMargin);
+        const int32_t r1 = Row(int64_t(std::max(a.y, b.y)) + nMargin);
+        return ListsBox(c0, c1, r0, r1, int64_t(b.x) - a.x, int64_t(b.y) - a.y);
+    }
+
+  private:
+    static bool ListsBox(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int64_t dx, int64_t dy) {
+        return dx == 0 || dy == 0 || int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= 4;
+    }
+    static int32_t Clamp(int64_t n, int32_t nCount) {
+        return int32_t(n < 0 ? 0 : n >= nCount ? nCount - 1 : n);
+    }
+    int64_t ColumnStart(int32_t c) const { return m_nX0 + (int64_t(c) << m_nShift); }
+
+    int64_t m_nX0 = 0;
+    int64_t m_nY0 = 0;
+    int m_nShift = 0;
+    int32_t m_nColumns = 1;
+    int32_t m_nRows = 1;
+};
+
+// Items grouped by cell: the items of cell k are
+// arrItems[arrStart[k] .. arrStart[k + 1]).
+struct CCellBuckets {
+    std::vector<uint32_t> arrStart;
+    std::vector<uint32_t> arrItems;
+
+    // forEachCell(i, emit) calls emit(cell) for each cell of item i, the
+    // same cells both times it is called.
+    template <class F> void Build(size_t nCells, size_t nItems, F&& forEachCell) {
+        arrStart.assign(nCells + 1, 0);
+        for (size_t i = 0; i < nItems; ++i)
+            forEachCell(i, [&](uint32_t nCell) { ++arrStart[nCell + 1]; });
+        for (size_t k = 0; k < nCells; ++k)
+            arrStart[k + 1] += arrStart[k];
+        arrItems.resize(arrStart[nCells]);
+        for (size_t i = 0; i < nItems; ++i)
+            forEachCell(i, [&](uint32_t nCell) { arrItems[arrStart[nCell]++] = uint32_t(i); });
+        // Each start has moved on to the next cell's: move them back.
+        for (size_t k = nCells; k > 0; --k)
+            arrStart[k] = arrStart[k - 1];
+        arrStart[0] = 0;
+    }
+};
+
+} // namespace tessaline

@@ -1,0 +1,69 @@
+// Exact predicates of snap rounding: where two segments cross, which grid
+// point a crossing rounds to, and which pixels a segment passes through.
+#pragma once
+
+#include "exact.h"
+
+namespace tessaline {
+
+// floor(n / d) for d > 0 (C++ division truncates towards zero).
+inline Int128 FloorDiv(Int128 n, Int128 d) {
+    Int128 q = n / d;
+    if (q * d > n)
+        --q;
+    return q;
+}
+
+// Whether segments ab and cd cross at a single point inside both: neither
+// touches the other's line at an end, and they are not collinear.
+inline bool CrossProperly(CPoint a, CPoint b, CPoint c, CPoint d) {
+    const int o1 = Orient(a, b, c), o2 = Orient(a, b, d);
+    if (o1 * o2 >= 0)
+        return false;
+    const int o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+    return o3 * o4 < 0;
+}
+
+// The grid point nearest to the crossing point of segments ab and cd, which
+// must cross properly; halves round upwards, so the point lies in the
+// returned point's hot pixel (see PassesThroughPixel). The crossing is
+// a + t (b - a) with t = Cross(c - a, d - c) / Cross(b - a, d - c); the
+// numerators reach 2^97, within Int128.
+CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d);
+
+// How segment ab (a != b) meets the hot pixel of grid point p: the
+// half-open unit square [p.x - 1/2, p.x + 1/2) x [p.y - 1/2, p.y + 1/2),
+// which holds exactly the points that round to p. The pixels partition the
+// plane, so every segment meets a well defined run of them. kTouchesCorner:
+// the segment misses the pixel but runs through one of its corners that
+// belong to neighbouring pixels.
+enum EPixelContact { kMissesPixel, kMeetsPixel, kTouchesCorner };
+
+inline EPixelContact PixelContact(CPoint a, CPoint b, CPoint p) {
+    // The ends are grid points and the pixel's sides are not, so the
+    // segment's box meets the pixel exactly when it holds p.
+    if ((p.x < a.x && p.x < b.x) || (p.x > a.x && p.x > b.x) || (p.y < a.y && p.y < b.y) ||
+        (p.y > a.y && p.y > b.y))
+        return kMissesPixel;
+    // Twice the cross product of (b - a) with each corner (p +- 1/2) - a.
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    const Int128 f = 2 * Cross(a, b, p);
+    const Int128 lowerLeft = f - dx + dy, lowerRight = f - dx - dy;
+    const Int128 upperLeft = f + dx + dy, upperRight = f + dx - dy;
+    const bool bAbove = lowerLeft > 0 || lowerRight > 0 || upperLeft > 0 || upperRight > 0;
+    const bool bBelow = lowerLeft < 0 || lowerRight < 0 || upperLeft < 0 || upperRight < 0;
+    if (bAbove && bBelow)
+        return kMeetsPixel; // the line runs through the inside
+    // The line misses the closed square or touches it at one corner (it
+    // cannot run along a side, which lies half-way between grid lines); of
+    // the corners only the lower left one belongs to the pixel.
+    if (lowerLeft == 0)
+        return kMeetsPixel;
+    return lowerRight == 0 || upperLeft == 0 || upperRight == 0 ? kTouchesCorner : kMissesPixel;
+}
+
+inline bool PassesThroughPixel(CPoint a, CPoint b, CPoint p) {
+    return PixelContact(a, b, p) == kMeetsPixel;
+}
+
+} // namespace tessaline

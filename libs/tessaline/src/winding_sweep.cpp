@@ -1,0 +1,85 @@
+#include "winding_sweep.h"
+
+#include <algorithm>
+
+#include "exact.h"
+
+namespace tessaline {
+
+bool IsInside(int nOperation, const int32_t* pWinding) {
+    // A set covers what its rings wind around and its hole rings do not.
+    const bool bA = pWinding[0] != 0 && pWinding[2] == 0;
+    const bool bB = pWinding[1] != 0 && pWinding[3] == 0;
+    switch (nOperation) {
+    case 1:
+        return bA || bB;
+    case 2:
+        return bA && bB;
+    case 3:
+        return bA && !bB;
+    default:
+        return bA != bB;
+    }
+}
+
+void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides) {
+    const std::vector<CPoint>& vertices = graph.vertices;
+    const std::vector<CNodedEdge>& edges = graph.edges;
+    sides.assign(edges.size(), 0);
+    m_above.assign(edges.size() * kRegionCount, 0);
+    m_active.clear();
+
+    size_t nEdge = 0;
+    int32_t winding[kRegionCount];
+    for (uint32_t v = 0; v < vertices.size(); ++v) {
+        const CPoint pt = vertices[v];
+        // Active edges strictly below the vertex come first; the ones that
+        // end here follow (edges meet only at their ends).
+        const auto below = [&](uint32_t e) {
+            return Orient(vertices[edges[e].nFrom], vertices[edges[e].nTo], pt) > 0;
+        };
+        const auto itLow = std::partition_point(m_active.begin(), m_active.end(), below);
+        auto itHigh = itLow;
+        while (itHigh != m_active.end() && edges[*itHigh].nTo == v) {
+            ++itHigh;
+        }
+        if (itLow == m_active.begin()) {
+            std::fill(winding, winding + kRegionCount, 0);
+        } else {
+            const int32_t* pAbove = &m_above[size_t(itLow[-1]) * kRegionCount];
+            std::copy(pAbove, pAbove + kRegionCount, winding);
+        }
+
+        // Edges leaving the vertex, lowest first: each one's right side is
+        // what lies above the previous one.
+        m_entering.clear();
+        bool bRight = IsInside(nOperation, winding);
+        for (; nEdge < edges.size() && edges[nEdge].nFrom == v; ++nEdge) {
+            const CNodedEdge& edge = edges[nEdge];
+            for (int r = 0; r < kRegionCount; ++r) {
+                winding[r] += edge.winding[r];
+            }
+            const bool bLeft = IsInside(nOperation, winding);
+            sides[nEdge] = uint8_t((bRight ? kInsideRight : 0) | (bLeft ? kInsideLeft : 0));
+            bRight = bLeft;
+            if (vertices[edge.nTo].x != pt.x) {
+                std::copy(winding, winding + kRegionCount, &m_above[nEdge * kRegionCount]);
+                m_entering.push_back(static_cast<uint32_t>(nEdge));
+            }
+        }
+
+        // Replace the edges that end here by the ones that start here.
+        const size_t nLow = static_cast<size_t>(itLow - m_active.begin());
+        const size_t nEnding = static_cast<size_t>(itHigh - itLow);
+        if (nEnding >= m_entering.size()) {
+            std::copy(m_entering.begin(), m_entering.end(), m_active.begin() + nLow);
+            m_active.erase(m_active.begin() + nLow + m_entering.size(), m_active.begin() + nLow + nEnding);
+        } else {
+            std::copy(m_entering.begin(), m_entering.begin() + nEnding, m_active.begin() + nLow);
+            m_active.insert(m_active.begin() + nLow + nEnding, m_entering.begin() + nEnding,
+                            m_entering.end());
+        }
+    }
+}
+
+} // namespace tessaline

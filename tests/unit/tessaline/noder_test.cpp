@@ -1,0 +1,566 @@
+// The noding step checked against brute force: planarity, vertices kept or
+// near a crossing, and the winding number of every region unchanged away
+// from the edges.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "noder.h"
+#include "snap_exact.h"
+
+using namespace tessaline;
+
+namespace {
+
+typedef __int128 Wide;
+
+const int32_t kMax = std::numeric_limits<int32_t>::max();
+const int32_t kMin = std::numeric_limits<int32_t>::min();
+
+// The checker's own predicates, written apart from the engine's.
+Wide Turn(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+    return Wide(bx - ax) * (cy - ay) - Wide(by - ay) * (cx - ax);
+}
+int Sign(Wide n) {
+    return n > 0 ? 1 : n < 0 ? -1 : 0;
+}
+bool Before(CPoint p, CPoint q) {
+    return p.x != q.x ? p.x < q.x : p.y < q.y;
+}
+
+bool StrictlyInside(CPoint a, CPoint b, CPoint p) {
+    if (p == a || p == b || Turn(a.x, a.y, b.x, b.y, p.x, p.y) != 0)
+        return false;
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+}
+
+bool ProperCrossing(CPoint a, CPoint b, CPoint c, CPoint d) {
+    return Sign(Turn(a.x, a.y, b.x, b.y, c.x, c.y)) * Sign(Turn(a.x, a.y, b.x, b.y, d.x, d.y)) < 0 &&
+           Sign(Turn(c.x, c.y, d.x, d.y, a.x, a.y)) * Sign(Turn(c.x, c.y, d.x, d.y, b.x, b.y)) < 0;
+}
+
+// The exact crossing point of two properly crossing segments as
+// (x0 + nx / den, y0 + ny / den), den > 0.
+struct CCrossing {
+    CPoint origin;
+    Wide nx, ny, den;
+};
+
+CCrossing CrossingOf(CPoint a, CPoint b, CPoint c, CPoint d) {
+    const int64_t rx = int64_t(b.x) - a.x, ry = int64_t(b.y) - a.y;
+    const int64_t sx = int64_t(d.x) - c.x, sy = int64_t(d.y) - c.y;
+    Wide den = Wide(rx) * sy - Wide(ry) * sx;
+    Wide t = Wide(int64_t(c.x) - a.x) * sy - Wide(int64_t(c.y) - a.y) * sx;
+    if (den < 0) {
+        den = -den;
+        t = -t;
+    }
+    return {a, t * rx, t * ry, den};
+}
+
+// Whether |crossing - v| <= 1/2 on both axes: v is the crossing's hot pixel
+// or touches it.
+bool NearCrossing(const CCrossing& c, CPoint v) {
+    const Wide ex = 2 * (c.nx - Wide(int64_t(v.x) - c.origin.x) * c.den);
+    const Wide ey = 2 * (c.ny - Wide(int64_t(v.y) - c.origin.y) * c.den);
+    return -c.den <= ex && ex <= c.den && -c.den <= ey && ey <= c.den;
+}
+
+struct CScaledEdge {
+    Wide ax, ay, bx, by;
+    int32_t winding[kRegionCount];
+};
+
+// Edges with coordinates times kScale, so that sample points can sit
+// between grid points.
+const int kScale = 8;
+
+CScaledEdge Scaled(CPoint a, CPoint b) {
+    return {Wide(a.x) * kScale, Wide(a.y) * kScale, Wide(b.x) * kScale, Wide(b.y) * kScale, {0, 0, 0, 0}};
+}
+
+Wide TurnWide(Wide ax, Wide ay, Wide bx, Wide by, Wide cx, Wide cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Whether the edge meets the closed square of half side nHalf around p
+// (scaled units): separating axes x, y and the edge's normal.
+bool NearEdge(const CScaledEdge& e, Wide px, Wide py, int nHalf = kScale) {
+    if (std::max(e.ax, e.bx) < px - nHalf || std::min(e.ax, e.bx) > px + nHalf ||
+        std::max(e.ay, e.by) < py - nHalf || std::min(e.ay, e.by) > py + nHalf)
+        return false;
+    int nPositive = 0, nNegative = 0;
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sy = -1; sy <= 1; sy += 2) {
+            const int s = Sign(TurnWide(e.ax, e.ay, e.bx, e.by, px + sx * nHalf, py + sy * nHalf));
+            nPositive += s > 0;
+            nNegative += s < 0;
+        }
+    return nPositive < 4 && nNegative < 4;
+}
+
+// Winding numbers of a point on no edge, by the crossings of a ray to the
+// right.
+void AddWinding(const CScaledEdge& e, Wide px, Wide py, int64_t* pWinding) {
+    int nDirection = 0;
+    if (e.ay <= py && py < e.by && TurnWide(e.ax, e.ay, e.bx, e.by, px, py) > 0)
+        nDirection = 1;
+    else if (e.by <= py && py < e.ay && TurnWide(e.ax, e.ay, e.bx, e.by, px, py) < 0)
+        nDirection = -1;
+    for (int r = 0; r < kRegionCount; ++r)
+        pWinding[r] += nDirection * e.winding[r];
+}
+
+// Everything the arrangement of the input must be; returns the number of
+// sample points whose windings were compared.
+int CheckArrangement(const std::vector<CInputEdge>& input, const CNodedGraph& graph, uint32_t nSeed,
+                     int nSamples) {
+    const std::vector<CPoint>& v = graph.vertices;
+    const std::vector<CNodedEdge>& e = graph.edges;
+    for (size_t i = 1; i < v.size(); ++i)
+        EXPECT_TRUE(Before(v[i - 1], v[i])) << "vertices " << i - 1 << ", " << i << " out of order";
+    std::set<std::pair<uint32_t, uint32_t>> setEnds;
+    for (size_t i = 0; i < e.size(); ++i) {
+        EXPECT_LT(e[i].nFrom, e[i].nTo);
+        EXPECT_LT(e[i].nTo, v.size());
+        if (e[i].nTo >= v.size())
+            return 0;
+        EXPECT_TRUE(setEnds.insert({e[i].nFrom, e[i].nTo}).second) << "edge " << i << " repeated";
+        bool bZero = true;
+        for (int r = 0; r < kRegionCount; ++r)
+            bZero = bZero && e[i].winding[r] == 0;
+        EXPECT_FALSE(bZero) << "edge " << i << " carries nothing";
+        if (i > 0) {
+            EXPECT_LE(e[i - 1].nFrom, e[i].nFrom) << "edge " << i;
+            if (e[i - 1].nFrom == e[i].nFrom) {
+                const CPoint o = v[e[i].nFrom], p = v[e[i - 1].nTo], q = v[e[i].nTo];
+                EXPECT_GT(Turn(o.x, o.y, p.x, p.y, q.x, q.y), 0)
+                    << "edges " << i - 1 << ", " << i << " not ccw";
+            }
+        }
+    }
+    // Planarity by brute force.
+    for (size_t i = 0; i < e.size(); ++i) {
+        const CPoint a = v[e[i].nFrom], b = v[e[i].nTo];
+        for (size_t j = i + 1; j < e.size(); ++j)
+            EXPECT_FALSE(ProperCrossing(a, b, v[e[j].nFrom], v[e[j].nTo]))
+                << "edges " << i << ", " << j << " cross";
+        for (size_t k = 0; k < v.size(); ++k)
+            EXPECT_FALSE(StrictlyInside(a, b, v[k])) << "vertex " << k << " inside edge " << i;
+    }
+    // Input vertices stay; other vertices are hot pixels of crossings.
+    std::set<std::pair<int32_t, int32_t>> setInput;
+    for (const CInputEdge& ie : input)
+        if (ie.a != ie.b) {
+            setInput.insert({ie.a.x, ie.a.y});
+            setInput.insert({ie.b.x, ie.b.y});
+        }
+    std::set<std::pair<int32_t, int32_t>> setOutput;
+    for (CPoint p : v)
+        setOutput.insert({p.x, p.y});
+    // An input vertex may go only when its edges cancel: run there and
+    // back exactly, or bent together through the pixel of another vertex
+    // (snap rounding may collapse a feature within a unit of hot pixels).
+    for (const auto& p : setInput) {
+        if (setOutput.count(p))
+            continue;
+        const CPoint v0 = {p.first, p.second};
+        bool bCancels = true, bBent = false;
+        for (const CInputEdge& ie : input) {
+            if (ie.a == ie.b || (ie.a != v0 && ie.b != v0))
+                continue;
+            const CPoint far = ie.a == v0 ? ie.b : ie.a;
+            // The windings leaving v towards far, from every edge through v.
+            int64_t sum[kRegionCount] = {};
+            for (const CInputEdge& je : input) {
+                if (je.a == je.b || (je.a != v0 && je.b != v0 && !StrictlyInside(je.a, je.b, v0)))
+                    continue;
+                for (const CPoint end : {je.a, je.b})
+                    if (end != v0 && Turn(v0.x, v0.y, far.x, far.y, end.x, end.y) == 0 &&
+                        Wide(far.x - int64_t(v0.x)) * (end.x - int64_t(v0.x)) +
+                                Wide(far.y - int64_t(v0.y)) * (end.y - int64_t(v0.y)) >
+                            0)
+                        sum[je.nRegion] += end == je.b ? 1 : -1;
+            }
+            for (int r = 0; r < kRegionCount; ++r)
+                bCancels = bCancels && sum[r] == 0;
+            std::vector<CPoint> arrNear(v);
+            for (const auto& q : setInput)
+                arrNear.push_back({q.first, q.second});
+            for (CPoint q : arrNear)
+                if (q != ie.a && q != ie.b && Turn(ie.a.x, ie.a.y, ie.b.x, ie.b.y, q.x, q.y) != 0 &&
+                    NearEdge(Scaled(ie.a, ie.b), Wide(q.x) * kScale, Wide(q.y) * kScale, kScale / 2))
+                    bBent = true;
+        }
+        for (const CInputEdge& ie : input)
+            if (ie.a != ie.b && Turn(ie.a.x, ie.a.y, ie.b.x, ie.b.y, v0.x, v0.y) != 0 &&
+                NearEdge(Scaled(ie.a, ie.b), Wide(v0.x) * kScale, Wide(v0.y) * kScale, kScale / 2))
+                bBent = true; // an edge bent onto this vertex
+        EXPECT_TRUE(bCancels || bBent) << "input vertex " << p.first << ", " << p.second << " lost";
+    }
+    std::vector<CCrossing> arrCrossings;
+    for (size_t i = 0; i < input.size(); ++i)
+        for (size_t j = i + 1; j < input.size(); ++j)
+            if (ProperCrossing(input[i].a, input[i].b, input[j].a, input[j].b))
+                arrCrossings.push_back(CrossingOf(input[i].a, input[i].b, input[j].a, input[j].b));
+    for (CPoint p : v) {
+        if (setInput.count({p.x, p.y}))
+            continue;
+        bool bNear = false;
+        for (size_t k = 0; k < arrCrossings.size() && !bNear; ++k)
+            bNear = NearCrossing(arrCrossings[k], p);
+        EXPECT_TRUE(bNear) << "vertex " << p.x << ", " << p.y << " is neither input nor a crossing's pixel";
+    }
+    // Winding numbers at sample points more than a unit from every input
+    // edge (snapping moves an edge by at most half a unit).
+    std::vector<CScaledEdge> arrIn, arrOut;
+    Wide minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool bFirst = true;
+    for (const CInputEdge& ie : input) {
+        if (ie.a == ie.b)
+            continue;
+        CScaledEdge s = Scaled(ie.a, ie.b);
+        s.winding[ie.nRegion] = 1;
+        arrIn.push_back(s);
+        for (CPoint p : {ie.a, ie.b}) {
+            if (bFirst || p.x < minX)
+                minX = p.x;
+            if (bFirst || p.x > maxX)
+                maxX = p.x;
+            if (bFirst || p.y < minY)
+                minY = p.y;
+            if (bFirst || p.y > maxY)
+                maxY = p.y;
+            bFirst = false;
+        }
+    }
+    for (const CNodedEdge& ne : e) {
+        CScaledEdge s = Scaled(v[ne.nFrom], v[ne.nTo]);
+        std::copy(ne.winding, ne.winding + kRegionCount, s.winding);
+        arrOut.push_back(s);
+    }
+    std::mt19937_64 random(nSeed);
+    int nCompared = 0;
+    for (int k = 0; k < nSamples; ++k) {
+        // Anywhere in the box grown by two units, between grid points.
+        const uint64_t nSpanX = uint64_t((maxX - minX + 4) * kScale),
+                       nSpanY = uint64_t((maxY - minY + 4) * kScale);
+        const Wide px = (minX - 2) * kScale + Wide(random() % nSpanX);
+        const Wide py = (minY - 2) * kScale + Wide(random() % nSpanY);
+        bool bNear = false;
+        for (size_t i = 0; i < arrIn.size() && !bNear; ++i)
+            bNear = NearEdge(arrIn[i], px, py);
+        if (bNear)
+            continue;
+        int64_t inWinding[kRegionCount] = {}, outWinding[kRegionCount] = {};
+        for (const CScaledEdge& s : arrIn)
+            AddWinding(s, px, py, inWinding);
+        for (const CScaledEdge& s : arrOut)
+            AddWinding(s, px, py, outWinding);
+        for (int r = 0; r < kRegionCount; ++r)
+            EXPECT_EQ(inWinding[r], outWinding[r])
+                << "region " << r << " at (" << double(px) / kScale << ", " << double(py) / kScale << ")";
+        ++nCompared;
+    }
+    return nCompared;
+}
+
+void AddRing(std::vector<CInputEdge>& edges, const std::vector<CPoint>& ring, uint8_t nRegion = 0) {
+    for (size_t i = 0; i < ring.size(); ++i)
+        edges.push_back({ring[i], ring[(i + 1) % ring.size()], nRegion});
+}
+
+// The edges as sorted lines "x0,y0 x1,y1 w0 w1 w2 w3".
+std::vector<std::string> Describe(const CNodedGraph& graph) {
+    std::vector<std::string> arrLines;
+    for (const CNodedEdge& e : graph.edges) {
+        const CPoint a = graph.vertices[e.nFrom], b = graph.vertices[e.nTo];
+        std::string s = std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(b.x) + "," +
+                        std::to_string(b.y);
+        for (int r = 0; r < kRegionCount; ++r)
+            s += " " + std::to_string(e.winding[r]);
+        arrLines.push_back(s);
+    }
+    std::sort(arrLines.begin(), arrLines.end());
+    return arrLines;
+}
+
+struct CPixelCase {
+    CPoint a, b, p;
+    bool bMeets;
+};
+
+// The pixel of p is [p - 1/2, p + 1/2) on both axes: of the four corners
+// only the lower left one is in it.
+TEST(Noder, PixelsAreHalfOpen) {
+    const CPixelCase kCases[] = {
+        {{0, 0}, {10, 10}, {1, 1}, true},
+        {{0, 0}, {10, 10}, {1, 0}, false}, // touches its upper left corner
+        {{0, 0}, {10, 10}, {0, 1}, false}, // touches its lower right corner
+        {{0, 0}, {10, 10}, {6, 5}, false},
+        {{0, 1}, {1, 0}, {1, 1}, true},  // touches its lower left corner only
+        {{0, 1}, {1, 0}, {0, 0}, false}, // touches its upper right corner only
+        {{0, 1}, {1, 0}, {0, 1}, true},  // its own end
+        {{0, 0}, {10, 1}, {5, 1}, true}, // crosses its lower side at (5, 0.5)
+        {{0, 0}, {10, 1}, {5, 0}, true},
+        {{0, 0}, {10, 1}, {4, 1}, false},
+        {{0, 0}, {10, -1}, {5, -1}, true}, // crosses its upper side at (5, -0.5)
+        {{0, 0}, {10, -1}, {5, 0}, true},
+        {{kMin, kMin}, {kMax, kMax}, {0, 0}, true},
+        {{kMin, kMin}, {kMax, kMax}, {1, 0}, false},
+        {{kMin, kMax}, {kMax, kMin}, {0, 0}, true}, // x + y = -1 crosses (-1/2, -1/2)
+        {{kMin, kMax}, {kMax, kMin}, {-1, 0}, true},
+        {{kMin, kMax}, {kMax, kMin}, {0, -1}, true},
+        {{kMin, kMax}, {kMax, kMin}, {-1, -1}, false},
+    };
+    for (const CPixelCase& c : kCases) {
+        EXPECT_EQ(PassesThroughPixel(c.a, c.b, c.p), c.bMeets)
+            << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y << " at " << c.p.x << "," << c.p.y;
+        EXPECT_EQ(PassesThroughPixel(c.b, c.a, c.p), c.bMeets) << "reversed";
+    }
+}
+
+struct CExactCase {
+    const char* pName;
+    std::vector<CInputEdge> input;
+    std::vector<std::string> expected; // Describe() of the arrangement
+};
+
+std::ostream& operator<<(std::ostream& os, const CExactCase& c) {
+    return os << c.pName;
+}
+
+class NoderExact : public ::testing::TestWithParam<CExactCase> {};
+
+TEST_P(NoderExact, GivesTheArrangement) {
+    const CExactCase& c = GetParam();
+    CNodedGraph graph;
+    NodeEdges(c.input, graph);
+    EXPECT_EQ(Describe(graph), c.expected);
+    CheckArrangement(c.input, graph, 1, 200);
+}
+
+const CExactCase kExactCases[] = {
+    {"crossing on the grid",
+     {{{0, 0}, {4, 4}, 0}, {{0, 4}, {4, 0}, 1}},
+     {"0,0 2,2 1 0 0 0", "0,4 2,2 0 1 0 0", "2,2 4,0 0 1 0 0", "2,2 4,4 1 0 0 0"}},
+    // The crossing (1.5, 0.5) rounds halves upwards, to (2, 1).
+    {"crossing between grid points",
+     {{{0, 0}, {3, 1}, 0}, {{0, 1}, {3, 0}, 0}},
+     {"0,0 2,1 1 0 0 0", "0,1 2,1 1 0 0 0", "2,1 3,0 1 0 0 0", "2,1 3,1 1 0 0 0"}},
+    {"T-junction splits the edge touched",
+     {{{0, 0}, {4, 0}, 0}, {{2, 3}, {2, 0}, 2}},
+     {"0,0 2,0 1 0 0 0", "2,0 2,3 0 0 -1 0", "2,0 4,0 1 0 0 0"}},
+    {"collinear overlap, same direction",
+     {{{0, 0}, {4, 0}, 0}, {{2, 0}, {6, 0}, 0}},
+     {"0,0 2,0 1 0 0 0", "2,0 4,0 2 0 0 0", "4,0 6,0 1 0 0 0"}},
+    {"collinear overlap, opposite directions cancel",
+     {{{0, 0}, {4, 0}, 0}, {{6, 0}, {2, 0}, 0}},
+     {"0,0 2,0 1 0 0 0", "4,0 6,0 -1 0 0 0"}},
+    {"opposite edges of two regions stay", {{{0, 0}, {4, 4}, 0}, {{4, 4}, {0, 0}, 3}}, {"0,0 4,4 1 0 0 -1"}},
+    {"one edge inside another, slanted",
+     {{{0, 0}, {9, 3}, 1}, {{6, 2}, {3, 1}, 1}},
+     {"0,0 3,1 0 1 0 0", "6,2 9,3 0 1 0 0"}},
+    {"star through one point",
+     {{{-5, -3}, {5, 3}, 0},
+      {{-3, -5}, {3, 5}, 0},
+      {{-5, 0}, {5, 0}, 0},
+      {{0, -5}, {0, 5}, 0},
+      {{5, -5}, {-5, 5}, 0}},
+     {"-3,-5 0,0 1 0 0 0", "-5,-3 0,0 1 0 0 0", "-5,0 0,0 1 0 0 0", "-5,5 0,0 -1 0 0 0", "0,-5 0,0 1 0 0 0",
+      "0,0 0,5 1 0 0 0", "0,0 3,5 1 0 0 0", "0,0 5,-5 -1 0 0 0", "0,0 5,0 1 0 0 0", "0,0 5,3 1 0 0 0"}},
+    {"diagonals of the largest square",
+     {{{-kMax, -kMax}, {kMax, kMax}, 0}, {{-kMax, kMax}, {kMax, -kMax}, 0}},
+     {"-2147483647,-2147483647 0,0 1 0 0 0", "-2147483647,2147483647 0,0 1 0 0 0",
+      "0,0 2147483647,-2147483647 1 0 0 0", "0,0 2147483647,2147483647 1 0 0 0"}},
+    // y = x and x + y = -1 cross at (-1/2, -1/2), which rounds to (0, 0).
+    {"diagonals of the whole grid",
+     {{{kMin, kMin}, {kMax, kMax}, 0}, {{kMin, kMax}, {kMax, kMin}, 0}},
+     {"-2147483648,-2147483648 0,0 1 0 0 0", "-2147483648,2147483647 0,0 1 0 0 0",
+      "0,0 2147483647,-2147483648 1 0 0 0", "0,0 2147483647,2147483647 1 0 0 0"}},
+    // Without a crossing nothing bends: (0,0)-(10,1) passes within half a
+    // unit of (5,1) and (4,0).
+    {"a ring near a vertex stays as it is",
+     {{{0, 0}, {10, 1}, 0}, {{5, 1}, {5, 3}, 0}, {{4, 0}, {4, -3}, 1}},
+     {"0,0 10,1 1 0 0 0", "4,-3 4,0 0 -1 0 0", "5,1 5,3 1 0 0 0"}},
+    // The crossing (3, 0.3) rounds to (3, 0) and bends the edge, which
+    // then runs through every pixel it meets: that of (5,1) too, whose
+    // lower side it crosses at (5, 0.5).
+    {"a bent edge runs through every pixel it meets",
+     {{{0, 0}, {10, 1}, 0}, {{5, 1}, {5, 3}, 0}, {{3, -2}, {3, 2}, 1}},
+     {"0,0 3,0 1 0 0 0", "3,-2 3,0 0 1 0 0", "3,0 3,2 0 1 0 0", "3,0 5,1 1 0 0 0", "5,1 10,1 1 0 0 0",
+      "5,1 5,3 1 0 0 0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoderExact, ::testing::ValuesIn(kExactCases));
+
+TEST(Noder, EmptyAndDegenerateInput) {
+    CNodedGraph graph;
+    graph.vertices.push_back({1, 1});
+    NodeEdges({}, graph);
+    EXPECT_TRUE(graph.vertices.empty());
+    EXPECT_TRUE(graph.edges.empty());
+    // A zero-length edge and an edge run there and back leave nothing.
+    NodeEdges({{{3, 3}, {3, 3}, 0}, {{0, 0}, {5, 7}, 1}, {{5, 7}, {0, 0}, 1}}, graph);
+    EXPECT_TRUE(graph.vertices.empty());
+    EXPECT_TRUE(graph.edges.empty());
+}
+
+TEST(Noder, LongEdgeBendsThroughEveryCrossing) {
+    // A shallow edge crossed by 100 short verticals between grid points.
+    std::vector<CInputEdge> input = {{{0, 0}, {1000, 3}, 0}};
+    for (int i = 0; i < 100; ++i)
+        input.push_back({{10 * i + 5, -10}, {10 * i + 5, 10}, 1});
+    CNodedGraph graph;
+    NodeEdges(input, graph);
+    EXPECT_EQ(graph.vertices.size(), 2u + 200u + 100u);
+    EXPECT_EQ(graph.edges.size(), 101u + 200u);
+    CheckArrangement(input, graph, 2, 300);
+}
+
+TEST(Noder, SimpleRingsComeBackExactly) {
+    std::mt19937 random(11);
+    for (int nTrial = 0; nTrial < 50; ++nTrial) {
+        // A star-shaped ring: vertices at increasing angles about the
+        // origin, with distinct directions so no edge crosses another.
+        std::vector<CPoint> ring;
+        std::set<std::pair<int, int>> setDirections;
+        const int nRange = nTrial % 2 ? 100 : 1000000000;
+        std::uniform_int_distribution<int> coordinate(-nRange, nRange);
+        while (ring.size() < 12) {
+            const CPoint p = {coordinate(random), coordinate(random)};
+            if (p.x == 0 && p.y == 0)
+                continue;
+            ring.push_back(p);
+        }
+        std::sort(ring.begin(), ring.end(), [](CPoint p, CPoint q) {
+            const bool bUpperP = p.y > 0 || (p.y == 0 && p.x > 0), bUpperQ = q.y > 0 || (q.y == 0 && q.x > 0);
+            if (bUpperP != bUpperQ)
+                return bUpperP;
+            return Turn(0, 0, p.x, p.y, q.x, q.y) > 0;
+        });
+        bool bDistinct = true;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const CPoint p = ring[i], q = ring[(i + 1) % ring.size()];
+            bDistinct = bDistinct && Turn(0, 0, p.x, p.y, q.x, q.y) > 0;
+        }
+        if (!bDistinct)
+            continue;
+        std::vector<CInputEdge> input;
+        AddRing(input, ring, uint8_t(nTrial % kRegionCount));
+        CNodedGraph graph;
+        NodeEdges(input, graph);
+        std::vector<std::string> arrExpected;
+        for (const CInputEdge& e : input) {
+            const bool bForward = Before(e.a, e.b);
+            const CPoint a = bForward ? e.a : e.b, b = bForward ? e.b : e.a;
+            std::string s = std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(b.x) +
+                            "," + std::to_string(b.y);
+            for (int r = 0; r < kRegionCount; ++r)
+                s += r == e.nRegion ? (bForward ? " 1" : " -1") : " 0";
+            arrExpected.push_back(s);
+        }
+        std::sort(arrExpected.begin(), arrExpected.end());
+        EXPECT_EQ(Describe(graph), arrExpected) << "trial " << nTrial;
+        CheckArrangement(input, graph, nTrial, 100);
+    }
+    // A diagonal strip one unit wide.
+    std::vector<CInputEdge> strip;
+    AddRing(strip, {{0, 0}, {1000, 999}, {1000, 1000}, {0, 1}});
+    CNodedGraph graph;
+    NodeEdges(strip, graph);
+    EXPECT_EQ(graph.vertices.size(), 4u);
+    EXPECT_EQ(graph.edges.size(), 4u);
+    CheckArrangement(strip, graph, 3, 200);
+}
+
+struct CRandomCase {
+    const char* pName;
+    int64_t nLow, nHigh; // coordinate range
+    int nRings, nMaxVertices, nTrials;
+};
+
+std::ostream& operator<<(std::ostream& os, const CRandomCase& c) {
+    return os << c.pName;
+}
+
+class NoderRandom : public ::testing::TestWithParam<CRandomCase> {};
+
+// Random rings of random regions: the checker's rules hold and the windings
+// agree at sample points; shuffling the input changes nothing.
+TEST_P(NoderRandom, IsPlanarAndKeepsWindings) {
+    const CRandomCase& c = GetParam();
+    std::mt19937_64 random(c.nLow * 31 + c.nRings);
+    int nCompared = 0, nRepaired = 0;
+    for (int nTrial = 0; nTrial < c.nTrials; ++nTrial) {
+        std::vector<CInputEdge> input;
+        for (int k = 0; k < c.nRings; ++k) {
+            std::vector<CPoint> ring(2 + random() % (c.nMaxVertices - 1));
+            for (CPoint& p : ring) {
+                // Mostly the range, sometimes its very ends.
+                const uint64_t nSpan = uint64_t(c.nHigh - c.nLow) + 1;
+                p.x = int32_t(c.nLow + int64_t(random() % nSpan));
+                p.y = int32_t(c.nLow + int64_t(random() % nSpan));
+                if (random() % 16 == 0)
+                    p.x = int32_t(random() % 2 ? c.nLow : c.nHigh);
+            }
+            AddRing(input, ring, uint8_t(random() % kRegionCount));
+        }
+        CNodedGraph graph;
+        NodeEdges(input, graph);
+        // The engine's own check of its result finds nothing to repair.
+        CNodedGraph checked;
+        CNodingStats stats;
+        NodeEdges(input, checked, &stats, true);
+        nRepaired += stats.nRepairRounds > 0;
+        EXPECT_EQ(Describe(checked), Describe(graph));
+        nCompared += CheckArrangement(input, graph, uint32_t(nTrial), 40);
+        std::vector<CInputEdge> shuffled = input;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        CNodedGraph again;
+        NodeEdges(shuffled, again);
+        EXPECT_EQ(again.vertices.size(), graph.vertices.size());
+        EXPECT_EQ(Describe(again), Describe(graph)) << "trial " << nTrial;
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "first failing trial " << nTrial;
+            return;
+        }
+    }
+    // The snapping alone leaves a planar arrangement; the repair rounds
+    // are a safety net that these inputs never need.
+    EXPECT_EQ(nRepaired, 0);
+    // The samples must not all have fallen on edges.
+    EXPECT_GT(nCompared, c.nTrials * 5);
+}
+
+const CRandomCase kRandomCases[] = {
+    {"tiny grid: touching, overlapping, collinear", 0, 6, 6, 6, 400},
+    {"small grid", -20, 20, 8, 8, 300},
+    {"thousands, crossings between grid points", -3000, 3000, 10, 10, 200},
+    {"whole 32-bit range", kMin, kMax, 6, 8, 200},
+    {"near the top of the range", kMax - 40, kMax, 6, 8, 200},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoderRandom, ::testing::ValuesIn(kRandomCases));
+
+// Many nearly parallel long edges crossed by many short ones, at scale:
+// checked against brute force on a size the checker can still afford.
+TEST(Noder, DenseBundle) {
+    std::vector<CInputEdge> input;
+    for (int i = 0; i < 40; ++i)
+        input.push_back({{0, i * 3}, {5000, i * 3 + 7 + i % 3}, uint8_t(i % kRegionCount)});
+    for (int i = 0; i < 60; ++i)
+        input.push_back({{i * 83 + 1, 200}, {i * 83 + 40, -10}, uint8_t(i % kRegionCount)});
+    CNodedGraph graph;
+    NodeEdges(input, graph);
+    CheckArrangement(input, graph, 5, 400);
+}
+
+} // namespace

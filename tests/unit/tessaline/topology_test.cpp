@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "exact.h"
+#include "grid_noder.h"
+#include "keyholes.h"
+#include "ring_builder.h"
+#include "ring_nesting.h"
+#include "winding_sweep.h"
+
+namespace tessaline {
+namespace {
+
+typedef std::vector<CPoint> CPath;
+
+struct CInputRing {
+    int nRegion;
+    CPath points;
+};
+
+// The topology step on an input whose crossings are on the grid.
+struct CTopology {
+    CNodedGraph graph;
+    std::vector<uint8_t> sides;
+    CResultRings rings;
+    CRingNesting nesting;
+    CRingList keyholed;
+
+    bool Run(const std::vector<CInputRing>& input, int nOperation) {
+        std::vector<CInputEdge> edges;
+        for (const CInputRing& ring : input) {
+            for (size_t i = 0; i < ring.points.size(); ++i) {
+                edges.push_back(CInputEdge{ring.points[i], ring.points[(i + 1) % ring.points.size()],
+                                           uint8_t(ring.nRegion)});
+            }
+        }
+        if (!NodeOnGrid(edges, graph)) {
+            return false;
+        }
+        CWindingSweep().Run(graph, nOperation, sides);
+        CRingBuilder().Build(graph, sides, rings);
+        CRingNester().Nest(graph.vertices, rings, nesting);
+        std::vector<uint8_t> keep(rings.RingCount(), 1);
+        CKeyholeWriter().Write(graph.vertices, rings, nesting, keep, keyholed);
+        return true;
+    }
+
+    CPath Ring(size_t i) const {
+        CPath path;
+        for (size_t k = rings.RingBegin(i); k < rings.RingEnd(i); ++k) {
+            path.push_back(graph.vertices[rings.vertices[k]]);
+        }
+        return path;
+    }
+};
+
+// Point tests on doubled coordinates, so that samples sit at the centres of
+// grid squares.
+int WindingAt(const CPath& ring, CPoint p2) {
+    int nWinding = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const CPoint a{2 * ring[i].x, 2 * ring[i].y};
+        const CPoint b{2 * ring[(i + 1) % ring.size()].x, 2 * ring[(i + 1) % ring.size()].y};
+        if (a.y <= p2.y && p2.y < b.y && Orient(a, b, p2) > 0) {
+            ++nWinding;
+        } else if (b.y <= p2.y && p2.y < a.y && Orient(a, b, p2) < 0) {
+            --nWinding;
+        }
+    }
+    return nWinding;
+}
+
+bool ExpectedInside(const std::vector<CInputRing>& input, int nOperation, CPoint p2) {
+    int32_t winding[kRegionCount] = {0, 0, 0, 0};
+    for (const CInputRing& ring : input) {
+        winding[ring.nRegion] += WindingAt(ring.points, p2);
+    }
+    return IsInside(nOperation, winding);
+}
+
+bool ProperlyCross(CPoint a, CPoint b, CPoint c, CPoint d) {
+    return Orient(a, b, c) * Orient(a, b, d) < 0 && Orient(c, d, a) * Orient(c, d, b) < 0;
+}
+
+// Inside the segment, not at its ends.
+bool Within(CPoint a, CPoint b, CPoint p) {
+    return p != a && p != b && Orient(a, b, p) == 0 && std::min(a.x, b.x) <= p.x &&
+           p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
+
+// Every check of a valid result: simple rings that neither cross nor pass
+// through each other's vertices, turned by their kind; the separate rings,
+// each outline's group and the keyholed rings all cover exactly the
+// expected points; keyholed rings use only existing vertices.
+void CheckResult(const std::vector<CInputRing>& input, int nOperation, const CTopology& t) {
+    std::vector<std::pair<CPoint, CPoint>> segments;
+    for (size_t i = 0; i < t.rings.RingCount(); ++i) {
+        const CPath ring = t.Ring(i);
+        ASSERT_GE(ring.size(), 3u);
+        Int128 nTwice = 0;
+        for (size_t k = 1; k + 1 < ring.size(); ++k) {
+            nTwice += Cross(ring[0], ring[k], ring[k + 1]);
+        }
+        EXPECT_EQ(nTwice < 0, t.rings.holes[i] == 1) << "ring " << i;
+        EXPECT_NE(nTwice, 0);
+        std::set<std::pair<int, int>> seen;
+        for (size_t k = 0; k < ring.size(); ++k) {
+            EXPECT_TRUE(seen.insert({ring[k].x, ring[k].y}).second) << "ring " << i << " repeats a vertex";
+            segments.emplace_back(ring[k], ring[(k + 1) % ring.size()]);
+        }
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        for (size_t j = 0; j < segments.size(); ++j) {
+            const auto& s = segments[i];
+            const auto& u = segments[j];
+            EXPECT_FALSE(i < j && ProperlyCross(s.first, s.second, u.first, u.second));
+            EXPECT_FALSE(Within(s.first, s.second, u.first)) << "an edge runs through a vertex";
+        }
+    }
+
+    std::vector<CPath> keyholed;
+    for (size_t i = 0; i < t.keyholed.RingCount(); ++i) {
+        keyholed.emplace_back(t.keyholed.points.begin() + std::ptrdiff_t(t.keyholed.RingBegin(i)),
+                              t.keyholed.points.begin() + std::ptrdiff_t(t.keyholed.RingEnd(i)));
+    }
+    size_t nOutlines = 0, nExpectedPoints = 0;
+    for (size_t i = 0; i < t.rings.RingCount(); ++i) {
+        nOutlines += t.rings.holes[i] ? 0 : 1;
+        // A hole that touches its outer ring is joined there without a cut.
+        const bool bCut = t.rings.holes[i] && t.nesting.touching[i] == 0xffffffffu;
+        nExpectedPoints += t.Ring(i).size() + (bCut ? 2 : 0);
+    }
+    ASSERT_EQ(keyholed.size(), nOutlines);
+    EXPECT_EQ(t.keyholed.points.size(), nExpectedPoints);
+    std::set<std::pair<int, int>> vertices;
+    for (uint32_t v : t.rings.vertices) {
+        vertices.insert({t.graph.vertices[v].x, t.graph.vertices[v].y});
+    }
+    for (const CPoint& pt : t.keyholed.points) {
+        EXPECT_EQ(vertices.count({pt.x, pt.y}), 1u) << "keyholes add no point";
+    }
+    for (const CPath& ring : keyholed) {
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const CPoint a = ring[k], b = ring[(k + 1) % ring.size()];
+            EXPECT_NE(a, b) << "a keyholed ring repeats a point in a row";
+            for (const auto& s : segments) {
+                EXPECT_FALSE(ProperlyCross(a, b, s.first, s.second)) << "a cut crosses an edge";
+                EXPECT_FALSE(Within(a, b, s.first)) << "a cut runs through a vertex";
+            }
+        }
+    }
+
+    int32_t nMin = 0, nMax = 0;
+    for (const CInputRing& ring : input) {
+        for (const CPoint& pt : ring.points) {
+            nMin = std::min({nMin, pt.x, pt.y});
+            nMax = std::max({nMax, pt.x, pt.y});
+        }
+    }
+    for (int32_t y = 2 * nMin - 1; y <= 2 * nMax + 1; y += 2) {
+        for (int32_t x = 2 * nMin - 1; x <= 2 * nMax + 1; x += 2) {
+            const CPoint p2{x, y};
+            const bool bExpected = ExpectedInside(input, nOperation, p2);
+            int nSeparate = 0, nKeyholed = 0, nGroups = 0;
+            for (size_t i = 0; i < t.rings.RingCount(); ++i) {
+                const int w = WindingAt(t.Ring(i), p2);
+                nSeparate += w;
+                if (!t.rings.holes[i]) {
+                    // The outline with the holes given to it.
+                    int nGroup = w;
+                    for (size_t h = 0; h < t.rings.RingCount(); ++h) {
+                        if (t.rings.holes[h] && t.nesting.outlines[h] == i) {
+                            nGroup += WindingAt(t.Ring(h), p2);
+                        }
+                    }
+                    EXPECT_TRUE(nGroup == 0 || nGroup == 1);
+                    nGroups += nGroup;
+                }
+            }
+            for (const CPath& ring : keyholed) {
+                nKeyholed += WindingAt(ring, p2);
+            }
+            ASSERT_EQ(nSeparate, bExpected ? 1 : 0) << "at (" << x << "/2, " << y << "/2) op " << nOperation;
+            ASSERT_EQ(nGroups, nSeparate)
+                << "at (" << x << "/2, " << y << "/2): hole given to the wrong outline";
+            ASSERT_EQ(nKeyholed, nSeparate) << "at (" << x << "/2, " << y << "/2): keyholed ring";
+        }
+    }
+}
+
+CPath Rect(int x0, int y0, int x1, int y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+TEST(WindingSweep, GivesTheSidesOfAHandBuiltArrangement) {
+    // Square (0,0)-(2,2) of A, counter-clockwise, with its diagonal as an
+    // edge of B's triangle (0,0) (2,2) (2,0) run clockwise.
+    CNodedGraph graph;
+    graph.vertices = {{0, 0}, {0, 2}, {2, 0}, {2, 2}};
+    // From (0,0): to (2,0) [A +1, B -1], to (2,2) [B +1], to (0,2) [A -1].
+    graph.edges = {{0, 2, {1, -1, 0, 0}},
+                   {0, 3, {0, 1, 0, 0}},
+                   {0, 1, {-1, 0, 0, 0}},
+                   {1, 3, {-1, 0, 0, 0}},
+                   {2, 3, {1, -1, 0, 0}}};
+    std::vector<uint8_t> sides;
+    CWindingSweep sweep;
+    struct CExpect {
+        int nOperation;
+        std::vector<uint8_t> sides;
+    };
+    const uint8_t R = kInsideRight, L = kInsideLeft;
+    for (const CExpect& c : {CExpect{1, {L, L | R, R, R, L}}, CExpect{2, {L, R, 0, 0, L}},
+                             CExpect{3, {0, L, R, R, 0}}, CExpect{4, {0, L, R, R, 0}}}) {
+        sweep.Run(graph, c.nOperation, sides);
+        EXPECT_EQ(sides, c.sides) << "operation " << c.nOperation;
+    }
+}
+
+struct CShapeCase {
+    const char* pszName;
+    int nOperation;
+    std::vector<CInputRing> input;
+    size_t nOutlines;
+    size_t nHoles;
+};
+
+std::ostream& operator<<(std::ostream& os, const CShapeCase& c) {
+    return os << c.pszName;
+}
+
+class TopologyShapes : public ::testing::TestWithParam<CShapeCase> {};
+
+TEST_P(TopologyShapes, GiveValidRings) {
+    const CShapeCase& c = GetParam();
+    CTopology t;
+    ASSERT_TRUE(t.Run(c.input, c.nOperation));
+    CheckResult(c.input, c.nOperation, t);
+    const size_t nHoles = size_t(std::count(t.rings.holes.begin(), t.rings.holes.end(), 1));
+    EXPECT_EQ(t.rings.RingCount() - nHoles, c.nOutlines);
+    EXPECT_EQ(nHoles, c.nHoles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopologyShapes,
+    ::testing::Values(
+        // Each lobe of a bow tie is inside, whichever way it turns.
+        CShapeCase{"BowTie", 1, {{0, {{0, 0}, {4, 4}, {4, 0}, {0, 4}}}}, 2, 0},
+        // Corners touching: two outlines that share a vertex.
+        CShapeCase{"SquaresTouchingAtACorner", 1, {{0, Rect(0, 0, 2, 2)}, {0, Rect(2, 2, 4, 4)}}, 2, 0},
+        // A C whose tips touch encloses a pocket: outline and hole meet at
+        // one vertex and stay two rings.
+        CShapeCase{"PocketClosedAtAPoint",
+                   1,
+                   {{0, {{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 4}, {4, 4}, {4, 2}, {6, 2}, {6, 6}, {0, 6}}}},
+                   1,
+                   1},
+        CShapeCase{"HoleTouchingTheOutline", 1, {{0, Rect(0, 0, 6, 6)}, {2, {{0, 2}, {2, 1}, {2, 3}}}}, 1, 1},
+        // Diamond hole touching two sides splits the square in two.
+        CShapeCase{"HoleSplittingTheOutline",
+                   1,
+                   {{0, Rect(0, 0, 4, 4)}, {2, {{2, 0}, {4, 2}, {2, 4}, {0, 2}}}},
+                   4,
+                   0},
+        CShapeCase{"RingInAHoleInARing",
+                   1,
+                   {{0, Rect(0, 0, 10, 10)}, {2, Rect(2, 2, 8, 8)}, {1, Rect(4, 4, 6, 6)}},
+                   2,
+                   1},
+        CShapeCase{
+            "HolesSideBySide",
+            1,
+            {{0, Rect(0, 0, 10, 4)}, {2, Rect(2, 1, 4, 3)}, {2, Rect(6, 1, 8, 3)}, {2, Rect(4, 2, 6, 2)}},
+            1,
+            2},
+        // Holes in a row on one line: each cut must pass the others.
+        CShapeCase{"HolesOnOneLine",
+                   1,
+                   {{0, Rect(0, 0, 20, 6)},
+                    {2, {{2, 2}, {4, 3}, {2, 4}}},
+                    {2, {{6, 2}, {8, 3}, {6, 4}}},
+                    {2, {{10, 2}, {12, 3}, {10, 4}}}},
+                   1,
+                   3},
+        CShapeCase{"IdenticalSetsXor", 4, {{0, Rect(0, 0, 4, 4)}, {1, Rect(0, 0, 4, 4)}}, 0, 0},
+        CShapeCase{"HoleOfANeverCutsB",
+                   1,
+                   {{0, Rect(0, 0, 4, 4)}, {2, Rect(1, 1, 3, 3)}, {1, Rect(2, 2, 6, 6)}},
+                   1,
+                   1},
+        CShapeCase{"CollinearRunsMerge",
+                   1,
+                   {{0, Rect(0, 0, 2, 2)}, {0, Rect(2, 0, 4, 2)}, {0, Rect(4, 0, 6, 2)}},
+                   1,
+                   0}),
+    [](const ::testing::TestParamInfo<CShapeCase>& info) { return std::string(info.param.pszName); });
+
+TEST(Topology, CollinearMiddleVerticesAreLeftOut) {
+    CTopology t;
+    ASSERT_TRUE(t.Run({{0, Rect(0, 0, 2, 2)}, {0, Rect(2, 0, 4, 2)}}, 1));
+    ASSERT_EQ(t.rings.RingCount(), 1u);
+    EXPECT_EQ(t.Ring(0).size(), 4u);
+}
+
+// Random jobs of rectangles, diamonds, triangles and bow ties on even
+// coordinates (every crossing is then a grid point), in all four regions
+// and both turning directions, under every operation.
+TEST(Topology, RandomJobsGiveValidRings) {
+    std::mt19937 rng(12345);
+    const auto even = [&](int nMax) { return 2 * std::uniform_int_distribution<int>(0, nMax / 2)(rng); };
+    for (int nJob = 0; nJob < 200; ++nJob) {
+        std::vector<CInputRing> input;
+        const int nRings = 1 + int(rng() % 7);
+        for (int i = 0; i < nRings; ++i) {
+            const int x = even(16), y = even(16), s = 2 + even(8), s2 = 2 + even(8);
+            CPath path;
+            switch (rng() % 4) {
+            case 0:
+                path = Rect(x, y, x + s, y + s2);
+                break;
+            case 1:
+                path = {{x + s, y}, {x + 2 * s, y + s}, {x + s, y + 2 * s}, {x, y + s}};
+                break;
+            case 2:
+                path = {{x, y}, {x + s, y}, {x, y + s}};
+                break;
+            default:
+                path = {{x, y}, {x + s, y + s}, {x + s, y}, {x, y + s}};
+                break;
+            }
+            if (rng() % 2) {
+                std::reverse(path.begin(), path.end());
+            }
+            input.push_back(CInputRing{int(rng() % 4 == 0 ? 2 + rng() % 2 : rng() % 2), path});
+        }
+        for (int nOperation = 1; nOperation <= 4; ++nOperation) {
+            CTopology t;
+            ASSERT_TRUE(t.Run(input, nOperation));
+            SCOPED_TRACE("job " + std::to_string(nJob) + " operation " + std::to_string(nOperation));
+            CheckResult(input, nOperation, t);
+            if (::testing::Test::HasFailure()) {
+                for (const CInputRing& ring : input) {
+                    std::string str = std::to_string(ring.nRegion) + ":";
+                    for (const CPoint& pt : ring.points) {
+                        str += " (" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ")";
+                    }
+                    ADD_FAILURE() << str;
+                }
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tessaline
