@@ -287,9 +287,13 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
     }
     if (CrossProperly(s.a, s.b, t.a, t.b)) {
         const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
-        m_arrPixelKeys.push_back(SweepKey(p));
-        if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
-            m_arrHotKeys.push_back(SweepKey(p));
+        const uint64_t nKey = SweepKey(p);
+        // Many segments through one point give one crossing many times.
+        if (m_arrPixelKeys.empty() || m_arrPixelKeys.back() != nKey)
+            m_arrPixelKeys.push_back(nKey);
+        if ((Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0) &&
+            (m_arrHotKeys.empty() || m_arrHotKeys.back() != nKey))
+            m_arrHotKeys.push_back(nKey);
         bFound = true;
     } else if (!bFound) {
         bFound =
