@@ -214,9 +214,9 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
 // Sizes the grid for the segments and lists each in its cells.
 void CNoder::IndexSegments() {
     const size_t n = m_arrSegments.size();
-    // The grid covers the bulk of a sample of the ends; its cells are about
-    // as many as the segments, and not much smaller than a typical segment.
-    const size_t nStep = std::max<size_t>(1, n / 1024);
+    // Cells about as many as the segments, split at quantiles of a sample
+    // of the ends, and not much narrower than a typical segment.
+    const size_t nStep = std::max<size_t>(1, n / 8192);
     std::vector<int32_t> arrX, arrY;
     std::vector<int64_t> arrLength;
     for (size_t i = 0; i < n; i += nStep) {
@@ -229,14 +229,8 @@ void CNoder::IndexSegments() {
     }
     std::sort(arrX.begin(), arrX.end());
     std::sort(arrY.begin(), arrY.end());
-    std::sort(arrLength.begin(), arrLength.end());
-    const size_t nTail = arrX.size() / 200;
-    const int64_t nMinX = arrX[nTail], nMaxX = arrX[arrX.size() - 1 - nTail];
-    const int64_t nMinY = arrY[nTail], nMaxY = arrY[arrY.size() - 1 - nTail];
-    const double dArea = double(nMaxX - nMinX + 1) * double(nMaxY - nMinY + 1);
-    const int64_t nCellSize =
-        std::max<int64_t>({1, int64_t(std::sqrt(dArea / double(n))), arrLength[arrLength.size() / 2] / 2});
-    m_grid.Size(nMinX, nMinY, nMaxX, nMaxY, nCellSize, 2 * n + 16);
+    std::nth_element(arrLength.begin(), arrLength.begin() + arrLength.size() / 2, arrLength.end());
+    m_grid.Size(arrX, arrY, n, arrLength[arrLength.size() / 2] / 2);
 
     m_arrBoxListed.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -265,8 +259,8 @@ template <class F> void CNoder::ForEachNearPair(F&& f) const {
                 // A pair listed in all cells of both boxes meets in each
                 // cell of the boxes' overlap: take it in the lowest one.
                 if (m_arrBoxListed[*p] && m_arrBoxListed[*q] &&
-                    m_grid.Cell(m_grid.Column(std::max(s.a.x, t.a.x)),
-                                m_grid.Row(std::max(nMinY, std::min(t.a.y, t.b.y)))) != k)
+                    !m_grid.InCell(uint32_t(k), std::max(s.a.x, t.a.x),
+                                   std::max(nMinY, std::min(t.a.y, t.b.y))))
                     continue;
                 f(s, t);
             }
@@ -293,9 +287,13 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
     }
     if (CrossProperly(s.a, s.b, t.a, t.b)) {
         const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
-        m_arrPixelKeys.push_back(SweepKey(p));
-        if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
-            m_arrHotKeys.push_back(SweepKey(p));
+        const uint64_t nKey = SweepKey(p);
+        // Many segments through one point give one crossing many times.
+        if (m_arrPixelKeys.empty() || m_arrPixelKeys.back() != nKey)
+            m_arrPixelKeys.push_back(nKey);
+        if ((Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0) &&
+            (m_arrHotKeys.empty() || m_arrHotKeys.back() != nKey))
+            m_arrHotKeys.push_back(nKey);
         bFound = true;
     } else if (!bFound) {
         bFound =

@@ -8,13 +8,17 @@
 
 namespace tessaline {
 
-// Makes the arrangement of the edges (see noded_graph.h). Crossings that
-// fall between grid points are snap-rounded: every point that an input
-// vertex or a rounded crossing rounds to is a hot pixel, and every edge
-// that passes through a hot pixel is bent through its centre. Input
-// vertices never move, every output vertex is an input vertex or the
-// rounding of a crossing, and coincident pieces are merged with their
-// windings summed. The output depends only on the input.
+// Makes the arrangement of the edges (see noded_graph.h). A crossing that
+// falls between grid points is rounded to the nearest grid point (halves
+// upwards); the unit square of the points that round there is its hot
+// pixel. An edge that passes through a hot pixel off its centre is bent
+// through the centre of every pixel it meets (those of input vertices and
+// crossings), which makes those pixels hot in turn. Edges are split where
+// such a point lies exactly on them. Input vertices never move, every
+// output vertex is an input vertex or a crossing (rounded), and coincident
+// pieces are merged with their windings summed; a ring without crossings
+// between grid points comes back as it is. The output depends only on the
+// input, not on its order.
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph);
 
 // What one run did, for tests and benchmarks.

@@ -2,22 +2,46 @@
 
 namespace tessaline {
 
-void CSegmentGrid::Size(int64_t nMinX, int64_t nMinY, int64_t nMaxX, int64_t nMaxY, int64_t nCellSize,
-                        size_t nMaxCells) {
-    m_nX0 = nMinX;
-    m_nY0 = nMinY;
+void CGridAxis::Split(const std::vector<int32_t>& arrSample, size_t nParts, int64_t nMinWidth) {
+    m_arrStart.clear();
+    m_arrSlot.assign(2, 0);
     m_nShift = 0;
-    while (m_nShift < 34 && (int64_t(1) << m_nShift) < nCellSize)
-        ++m_nShift;
-    for (;; ++m_nShift) {
-        const int64_t nColumns = ((nMaxX - nMinX) >> m_nShift) + 1;
-        const int64_t nRows = ((nMaxY - nMinY) >> m_nShift) + 1;
-        if (m_nShift >= 34 || uint64_t(nColumns) * uint64_t(nRows) <= std::max<size_t>(nMaxCells, 1)) {
-            m_nColumns = int32_t(nColumns);
-            m_nRows = int32_t(nRows);
-            return;
+    if (arrSample.empty())
+        return;
+    nMinWidth = std::max<int64_t>(nMinWidth, 1);
+    int64_t nLast = arrSample.front();
+    for (size_t k = 1; k < nParts; ++k) {
+        const int64_t v = arrSample[k * arrSample.size() / nParts];
+        if (v - nLast >= nMinWidth) {
+            m_arrStart.push_back(v);
+            nLast = v;
         }
     }
+    if (m_arrStart.empty())
+        return;
+    // Slots of a power-of-two width, about four per part.
+    const uint64_t nSpan = uint64_t(m_arrStart.back() - m_arrStart.front());
+    while ((nSpan >> m_nShift) > 4 * m_arrStart.size())
+        ++m_nShift;
+    const size_t nSlots = size_t(nSpan >> m_nShift) + 1;
+    m_arrSlot.resize(nSlots + 1);
+    size_t k = 0;
+    for (size_t t = 0; t <= nSlots; ++t) {
+        const int64_t nSlotStart = m_arrStart.front() + (int64_t(t) << m_nShift);
+        while (k < m_arrStart.size() && m_arrStart[k] <= nSlotStart)
+            ++k;
+        m_arrSlot[t] = uint32_t(k);
+    }
+    m_arrSlot.push_back(uint32_t(m_arrStart.size()));
+}
+
+void CSegmentGrid::Size(const std::vector<int32_t>& arrX, const std::vector<int32_t>& arrY, size_t nCells,
+                        int64_t nMinWidth) {
+    size_t nParts = 1;
+    while (nParts * nParts < nCells)
+        ++nParts;
+    m_columns.Split(arrX, nParts, nMinWidth);
+    m_rows.Split(arrY, nParts, nMinWidth);
 }
 
 } // namespace tessaline

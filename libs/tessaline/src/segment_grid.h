@@ -1,7 +1,7 @@
-// A uniform grid of square cells that finds the segments and points near
-// each other without comparing every pair: each item is listed in the cells
-// it touches. Points beyond the grid's area fall into its border cells, so a
-// few far-off points do not make every cell huge.
+// A grid that finds the segments and points near each other without
+// comparing every pair: each item is listed in the cells it touches. The
+// column and row boundaries are quantiles of the data, so clusters far
+// apart (or a few far-off points) still get cells of their own size.
 #pragma once
 
 #include <algorithm>
@@ -13,18 +13,55 @@
 
 namespace tessaline {
 
+// The boundaries along one axis: part 0 is everything below arrStart[0],
+// part k runs from arrStart[k - 1] up to (not including) arrStart[k].
+class CGridAxis {
+  public:
+    // About nParts parts holding equal shares of the sorted sample, none
+    // narrower than nMinWidth.
+    void Split(const std::vector<int32_t>& arrSample, size_t nParts, int64_t nMinWidth);
+
+    int32_t Count() const { return int32_t(m_arrStart.size()) + 1; }
+    int64_t Start(int32_t k) const { return m_arrStart[k - 1]; } // k >= 1
+    int32_t PartOf(int64_t v) const {
+        if (m_arrStart.empty() || v < m_arrStart.front())
+            return 0;
+        // A table of equal slots narrows the search to the parts that
+        // begin within v's slot.
+        const size_t t =
+            std::min<size_t>(size_t(uint64_t(v - m_arrStart.front()) >> m_nShift), m_arrSlot.size() - 2);
+        return int32_t(
+            std::upper_bound(m_arrStart.begin() + m_arrSlot[t], m_arrStart.begin() + m_arrSlot[t + 1], v) -
+            m_arrStart.begin());
+    }
+
+  private:
+    std::vector<int64_t> m_arrStart;
+    std::vector<uint32_t> m_arrSlot; // parts that begin at or before each slot's start
+    int m_nShift = 0;
+};
+
 class CSegmentGrid {
   public:
-    // Cells of a power-of-two size of at least nCellSize over the box
-    // [nMinX, nMaxX] x [nMinY, nMaxY], no more than about nMaxCells of them.
-    void Size(int64_t nMinX, int64_t nMinY, int64_t nMaxX, int64_t nMaxY, int64_t nCellSize,
-              size_t nMaxCells);
+    // About nCells cells over the sorted samples of x and y, none narrower
+    // than nMinWidth.
+    void Size(const std::vector<int32_t>& arrX, const std::vector<int32_t>& arrY, size_t nCells,
+              int64_t nMinWidth);
 
-    size_t CellCount() const { return size_t(m_nColumns) * size_t(m_nRows); }
-    int32_t Column(int64_t x) const { return Clamp((x - m_nX0) >> m_nShift, m_nColumns); }
-    int32_t Row(int64_t y) const { return Clamp((y - m_nY0) >> m_nShift, m_nRows); }
+    size_t CellCount() const { return size_t(m_columns.Count()) * size_t(m_rows.Count()); }
+    int32_t Columns() const { return m_columns.Count(); }
+    int32_t Column(int64_t x) const { return m_columns.PartOf(x); }
+    int32_t Row(int64_t y) const { return m_rows.PartOf(y); }
     uint32_t Cell(int32_t nColumn, int32_t nRow) const {
-        return uint32_t(nRow) * uint32_t(m_nColumns) + nColumn;
+        return uint32_t(nRow) * uint32_t(m_columns.Count()) + nColumn;
+    }
+    // Whether point (x, y) lies in the cell (half-open on every side).
+    bool InCell(uint32_t nCell, int64_t x, int64_t y) const {
+        const int32_t c = int32_t(nCell % uint32_t(m_columns.Count())),
+                      r = int32_t(nCell / uint32_t(m_columns.Count()));
+        return (c == 0 || x >= m_columns.Start(c)) &&
+               (c + 1 == m_columns.Count() || x < m_columns.Start(c + 1)) &&
+               (r == 0 || y >= m_rows.Start(r)) && (r + 1 == m_rows.Count() || y < m_rows.Start(r + 1));
     }
 
     // Calls f(cell) for a set of cells that holds every cell segment ab
@@ -71,16 +108,10 @@ class CSegmentGrid {
     static bool ListsBox(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int64_t dx, int64_t dy) {
         return dx == 0 || dy == 0 || int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= 4;
     }
-    static int32_t Clamp(int64_t n, int32_t nCount) {
-        return int32_t(n < 0 ? 0 : n >= nCount ? nCount - 1 : n);
-    }
-    int64_t ColumnStart(int32_t c) const { return m_nX0 + (int64_t(c) << m_nShift); }
+    int64_t ColumnStart(int32_t c) const { return m_columns.Start(c); }
 
-    int64_t m_nX0 = 0;
-    int64_t m_nY0 = 0;
-    int m_nShift = 0;
-    int32_t m_nColumns = 1;
-    int32_t m_nRows = 1;
+    CGridAxis m_columns;
+    CGridAxis m_rows;
 };
 
 // Items grouped by cell: the items of cell k are

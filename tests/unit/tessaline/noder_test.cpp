@@ -550,6 +550,27 @@ const CRandomCase kRandomCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoderRandom, ::testing::ValuesIn(kRandomCases));
 
+// Two dense clusters at opposite ends of the range and long edges joining
+// them: the grid's cells follow the data, and the long edges are found
+// wherever they cross.
+TEST(Noder, FarClustersAndLongEdges) {
+    std::mt19937 random(17);
+    std::vector<CInputEdge> input;
+    for (int32_t nCentre : {-2000000000, 2000000000})
+        for (int k = 0; k < 12; ++k) {
+            std::vector<CPoint> ring;
+            for (int i = 0; i < 4; ++i)
+                ring.push_back({nCentre + int32_t(random() % 40), int32_t(random() % 40)});
+            AddRing(input, ring, uint8_t(k % kRegionCount));
+        }
+    for (int i = 0; i < 6; ++i)
+        input.push_back(
+            {{-2000000000 + 3 * i, -5 + 9 * i}, {2000000039 - 5 * i, 45 - 7 * i}, uint8_t(i % 2)});
+    CNodedGraph graph;
+    NodeEdges(input, graph);
+    CheckArrangement(input, graph, 6, 400);
+}
+
 // Many nearly parallel long edges crossed by many short ones, at scale:
 // checked against brute force on a size the checker can still afford.
 TEST(Noder, DenseBundle) {
