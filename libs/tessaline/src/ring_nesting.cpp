@@ -62,6 +62,9 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
         m_isEvent[v] = 1;
     }
 
+    // Per vertex: a vertical ring edge arriving from below (never active in
+    // the sweep, so listed here).
+    m_verticalInto.assign(vertices.size(), kNone);
     m_helpers.assign(m_edges.size(), kNone);
     m_active.clear();
     size_t nEdge = 0, nOrder = 0;
@@ -81,12 +84,20 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
         const size_t nLow = static_cast<size_t>(itLow - m_active.begin());
         const size_t nEnding = static_cast<size_t>(itHigh - itLow);
         const uint32_t nBelow = nLow > 0 ? m_active[nLow - 1] : kNone;
+        // A vertical edge arriving from below, else the lowest edge that ends
+        // here, bounds the face below this vertex: a hole starting here
+        // touches its ring at this vertex.
+        const uint32_t nEndingLow = m_verticalInto[u] != kNone ? m_verticalInto[u]
+                                    : nEnding > 0              ? m_active[nLow]
+                                                               : kNone;
 
         std::vector<uint32_t>& entering = m_entering;
         entering.clear();
         for (; nEdge < m_edges.size() && m_edges[nEdge].nFrom == u; ++nEdge) {
             if (vertices[m_edges[nEdge].nTo].x != pt.x) {
                 entering.push_back(static_cast<uint32_t>(nEdge));
+            } else {
+                m_verticalInto[m_edges[nEdge].nTo] = static_cast<uint32_t>(nEdge);
             }
         }
         // The edges that end here make room for those that start here.
@@ -125,6 +136,11 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
                 // The ring below starts here too: the hole touches it.
                 nesting.cutTo[nRing] = u;
                 nesting.touching[nRing] = nOther;
+            } else if (nEndingLow != kNone) {
+                // A ring of the same face ends here: a cut to the helper could
+                // run along that ring's edge, so the hole is joined here.
+                nesting.cutTo[nRing] = u;
+                nesting.touching[nRing] = m_edges[nEndingLow].nRing;
             } else {
                 nesting.cutTo[nRing] = m_helpers[f];
             }

@@ -46,11 +46,12 @@ class CRingNester {
     std::vector<CSweepEdge> m_edges;
     std::vector<uint32_t> m_helpers; // per edge with the inside above it
     std::vector<uint32_t> m_active;
-    std::vector<uint32_t> m_firstOf;  // per ring: position of its sweep-first vertex
-    std::vector<uint32_t> m_starting; // rings whose first vertex is the current one
-    std::vector<uint32_t> m_order;    // rings sorted by first vertex
-    std::vector<uint32_t> m_entering; // edges leaving the current vertex
-    std::vector<uint8_t> m_isEvent;   // per arrangement vertex: on a ring
+    std::vector<uint32_t> m_firstOf;      // per ring: position of its sweep-first vertex
+    std::vector<uint32_t> m_starting;     // rings whose first vertex is the current one
+    std::vector<uint32_t> m_order;        // rings sorted by first vertex
+    std::vector<uint32_t> m_entering;     // edges leaving the current vertex
+    std::vector<uint8_t> m_isEvent;       // per arrangement vertex: on a ring
+    std::vector<uint32_t> m_verticalInto; // per arrangement vertex: vertical ring edge ending there
 };
 
 } // namespace tessaline
