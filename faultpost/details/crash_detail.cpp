@@ -14,16 +14,6 @@ const COLORREF kWhite = RGB(255, 255, 255);
 // dump of 128 KiB; this is the largest a multi-line edit takes.
 const WPARAM kViewerTextLimit = 0x7FFFFFFE;
 
-// A font like the description, sized in tenths of a point for the screen.
-BOOL CreatePointFontFrom(CFont& font, LOGFONTW logFont, int nTenthsOfPoint) {
-    HDC hdc = ::GetDC(nullptr);
-    const int nPixelsY = hdc ? ::GetDeviceCaps(hdc, LOGPIXELSY) : 96;
-    if (hdc)
-        ::ReleaseDC(nullptr, hdc);
-    logFont.lfHeight = -std::abs(::MulDiv(nPixelsY, nTenthsOfPoint, 720));
-    return font.CreateFontIndirect(logFont);
-}
-
 struct SUpdateEntry {
     UINT nId;
     void (CCrashDetail::*pfnUpdate)(CCmdUI*);
@@ -69,7 +59,7 @@ BOOL CCrashDetail::OnInitDialog() {
     m_stcHeading.SetBold(TRUE, FALSE);
     LOGFONTW logFont;
     if (GetFontDescription(m_stcHeading.GetFont(), logFont) &&
-        CreatePointFontFrom(m_fontHeading, logFont, 90))
+        m_fontHeading.CreatePointFontIndirect(logFont, 90))
         m_stcHeading.SetTextFont(&m_fontHeading, TRUE);
     m_stcHeading.m_nMarginX = 10;
     m_stcHeading.m_nMarginY = 3;
@@ -80,7 +70,7 @@ BOOL CCrashDetail::OnInitDialog() {
     HWND hViewer = ::GetDlgItem(m_hWnd, IDC_FILE_VIEWER);
     if (GetFontDescription(reinterpret_cast<HFONT>(::SendMessageW(hViewer, WM_GETFONT, 0, 0)), logFont)) {
         ::lstrcpynW(logFont.lfFaceName, L"Courier New", LF_FACESIZE);
-        if (CreatePointFontFrom(m_fontViewer, logFont, 85))
+        if (m_fontViewer.CreatePointFontIndirect(logFont, 85))
             ::SendMessageW(hViewer, WM_SETFONT, reinterpret_cast<WPARAM>(m_fontViewer.GetSafeHandle()), TRUE);
     }
     ::SendMessageW(hViewer, EM_SETLIMITTEXT, kViewerTextLimit, 0);
@@ -110,10 +100,6 @@ void CCrashDetail::OnDestroy() {
 }
 
 void CCrashDetail::OnOK() {}
-
-void CCrashDetail::OnCancel() {
-    CDialog::OnCancel();
-}
 
 BOOL CCrashDetail::PreTranslateMessage(MSG* pMsg) {
     // Held down, the key repeats its presses but is released once.

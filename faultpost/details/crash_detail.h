@@ -44,7 +44,6 @@ class CCrashDetail : public CDialog {
     BOOL OnInitDialog() override;
     // Enter does nothing; the dialog has no default button.
     void OnOK() override;
-    void OnCancel() override;
 
     LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam);
     void OnItemActivate(const NMITEMACTIVATE* pActivate, LRESULT* pResult);

@@ -16,14 +16,21 @@ class CFont {
         m_hFont.reset(::CreateFontIndirectW(&logFont));
         return m_hFont ? TRUE : FALSE;
     }
-    // A font of the given height in tenths of a point for the screen.
-    BOOL CreatePointFont(int nPointSize, const wchar_t* pszFaceName) {
-        LOGFONTW logFont = {};
+    // A font like the description, its height given in tenths of a point
+    // for the screen (96 pixels per inch when the screen cannot be asked).
+    BOOL CreatePointFontIndirect(LOGFONTW logFont, int nTenthsOfPoint) {
         HDC hdc = ::GetDC(nullptr);
-        logFont.lfHeight = -::MulDiv(nPointSize, ::GetDeviceCaps(hdc, LOGPIXELSY), 720);
-        ::ReleaseDC(nullptr, hdc);
-        ::lstrcpynW(logFont.lfFaceName, pszFaceName, LF_FACESIZE);
+        const int nPixelsY = hdc ? ::GetDeviceCaps(hdc, LOGPIXELSY) : 96;
+        if (hdc)
+            ::ReleaseDC(nullptr, hdc);
+        const int nHeight = ::MulDiv(nPixelsY, nTenthsOfPoint, 720);
+        logFont.lfHeight = nHeight < 0 ? nHeight : -nHeight;
         return CreateFontIndirect(logFont);
+    }
+    BOOL CreatePointFont(int nTenthsOfPoint, const wchar_t* pszFaceName) {
+        LOGFONTW logFont = {};
+        ::lstrcpynW(logFont.lfFaceName, pszFaceName, LF_FACESIZE);
+        return CreatePointFontIndirect(logFont, nTenthsOfPoint);
     }
     void DeleteObject() { m_hFont.reset(); }
     HFONT GetSafeHandle() const { return m_hFont.get(); }

@@ -5,8 +5,6 @@
 #include "report/staged_names.h"
 #include "report/file_version_info.h"
 
-#include <io.h>
-
 #include <cstdio>
 
 namespace {
@@ -17,10 +15,6 @@ const size_t kMaxNamePart = 255;
 const size_t kMaxExtension = 255;
 const size_t kMaxStagedName = 255;
 const size_t kMaxStagedPath = 255;
-
-bool FileExists(const std::wstring& strPath) {
-    return _waccess(strPath.c_str(), 0) == 0;
-}
 
 // Removes the work folder on every way out.
 class CWorkFolder {
@@ -39,11 +33,10 @@ class CWorkFolder {
 };
 
 std::wstring NewWorkFolderPath() {
-    wchar_t szTemp[MAX_PATH] = {};
-    const DWORD nLength = GetTempPathW(MAX_PATH, szTemp);
-    if (nLength == 0 || nLength >= MAX_PATH)
+    const std::wstring strTemp = TempFolderPath();
+    if (strTemp.empty())
         return std::wstring();
-    std::wstring strPath = std::wstring(szTemp) + MakeUniqueName();
+    std::wstring strPath = strTemp + MakeUniqueName();
     return strPath.size() <= kMaxFolderPath ? strPath : std::wstring();
 }
 

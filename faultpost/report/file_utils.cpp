@@ -10,13 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 
 namespace {
-
-bool FileExists(const std::wstring& strPath) {
-    return _waccess(strPath.c_str(), 0) == 0;
-}
 
 // Resolves "." and ".." within the platform's fixed path buffer; false for a
 // path that does not fit it.
@@ -28,22 +23,31 @@ bool Canonicalize(const std::wstring& strPath, wchar_t (&szOut)[MAX_PATH]) {
 
 } // namespace
 
-char* ToMultiByte(const wchar_t* pszText, unsigned int nCodePage) {
-    if (!pszText)
-        return nullptr;
+bool FileExists(const std::wstring& strPath) {
+    return _waccess(strPath.c_str(), 0) == 0;
+}
+
+std::wstring TempFolderPath() {
+    wchar_t szTemp[MAX_PATH + 1] = {};
+    const DWORD nLength = GetTempPathW(MAX_PATH + 1, szTemp);
+    return nLength > 0 && nLength < MAX_PATH ? std::wstring(szTemp, nLength) : std::wstring();
+}
+
+std::optional<std::string> ToMultiByte(const std::wstring& strText, unsigned int nCodePage) {
+    if (strText.empty())
+        return std::string();
     // Strict for UTF-8: a replacement character would name another file.
     const DWORD dwFlags = nCodePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0;
-    const int nSize = WideCharToMultiByte(nCodePage, dwFlags, pszText, -1, nullptr, 0, nullptr, nullptr);
+    const int nLength = static_cast<int>(strText.size());
+    const int nSize =
+        WideCharToMultiByte(nCodePage, dwFlags, strText.data(), nLength, nullptr, 0, nullptr, nullptr);
     if (nSize <= 0)
-        return nullptr;
-    char* pszOut = new (std::nothrow) char[nSize]();
-    if (!pszOut)
-        return nullptr;
-    if (WideCharToMultiByte(nCodePage, dwFlags, pszText, -1, pszOut, nSize, nullptr, nullptr) <= 0) {
-        delete[] pszOut;
-        return nullptr;
-    }
-    return pszOut;
+        return std::nullopt;
+    std::string strOut(static_cast<size_t>(nSize), '\0');
+    if (WideCharToMultiByte(nCodePage, dwFlags, strText.data(), nLength, &strOut[0], nSize, nullptr,
+                            nullptr) != nSize)
+        return std::nullopt;
+    return strOut;
 }
 
 BOOL RotateBackups(const std::wstring& strPath) {

@@ -4,12 +4,19 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
-// Converts a terminated UTF-16 text to the given code page. The result is a
-// new[] buffer that the caller frees with delete[]; null when pszText is null
-// or the conversion fails. UTF-8 is strict: an unpaired surrogate fails.
-char* ToMultiByte(const wchar_t* pszText, unsigned int nCodePage = CP_ACP);
+// The text in the given code page; nothing when the conversion fails. UTF-8
+// is strict: an unpaired surrogate fails.
+std::optional<std::string> ToMultiByte(const std::wstring& strText, unsigned int nCodePage = CP_ACP);
+
+// True when the file system finds an entry at the path.
+bool FileExists(const std::wstring& strPath);
+
+// The temporary folder, ending in a backslash; empty when there is no usable
+// one (the platform cannot say, or its path has MAX_PATH characters or more).
+std::wstring TempFolderPath();
 
 // Keeps up to three older generations (path.001 newest .. path.003 oldest)
 // and removes the file at path. 0 for an empty path or a failed copy.

@@ -5,6 +5,7 @@
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
 #include "report/build_report.h"
+#include "report/file_utils.h"
 #include "shell/save_report.h"
 #include "shell/send_report_mail.h"
 #include "resources/resource.h"
@@ -33,13 +34,6 @@ std::wstring ModulePath() {
     }
 }
 
-// Empty when there is no usable temporary folder: then nothing is gathered
-// into it or built there.
-std::wstring TempFolder() {
-    wchar_t szTemp[MAX_PATH + 1] = {};
-    DWORD nLength = ::GetTempPathW(MAX_PATH + 1, szTemp);
-    return nLength > 0 && nLength < MAX_PATH ? std::wstring(szTemp, nLength) : std::wstring();
-}
 } // namespace
 
 CFaultpostDlg::CFaultpostDlg(CWnd* pParent)
@@ -91,7 +85,8 @@ BOOL CFaultpostDlg::OnInitDialog() {
     std::wstring strModulePath = ModulePath();
     size_t nSlash = strModulePath.rfind(L'\\');
     m_strModuleDir = nSlash == std::wstring::npos ? std::wstring() : strModulePath.substr(0, nSlash + 1);
-    m_strTempDir = TempFolder();
+    // Empty when there is none usable: then nothing is gathered into it or built there.
+    m_strTempDir = TempFolderPath();
 
     SetNameTextsAndIcon();
 
@@ -171,7 +166,7 @@ void CFaultpostDlg::ReleaseAttachments() {
         if (!pAttachment)
             continue;
         if (!pAttachment->m_strPath.empty() && pAttachment->m_bDeleteWhenDone &&
-            ::GetFileAttributesW(pAttachment->m_strPath.c_str()) != INVALID_FILE_ATTRIBUTES)
+            FileExists(pAttachment->m_strPath))
             ::DeleteFileW(pAttachment->m_strPath.c_str());
         delete pAttachment;
         pAttachment = nullptr;

@@ -8,13 +8,21 @@
 
 #include <mapi.h>
 
-#include <memory>
+#include <optional>
+#include <string>
 
 namespace {
-// A converted text, freed with delete[] as ToMultiByte asks; null for an empty text.
-std::unique_ptr<char[]> Narrow(const std::wstring& strText) {
-    return std::unique_ptr<char[]>(strText.empty() ? nullptr : ToMultiByte(strText.c_str()));
-}
+// A text as MAPI takes it, in the system code page; null when the text is
+// empty or has no form there, so that the field is absent.
+class CMapiText {
+  public:
+    explicit CMapiText(const std::wstring& strText)
+        : m_text(strText.empty() ? std::nullopt : ToMultiByte(strText)) {}
+    LPSTR Get() { return m_text && !m_text->empty() ? &(*m_text)[0] : nullptr; }
+
+  private:
+    std::optional<std::string> m_text;
+};
 
 void ShowMailError(HWND hOwner, const std::wstring& strText) {
     ::MessageBoxW(hOwner, strText.c_str(), nullptr, MB_ICONERROR | MB_OK);
@@ -43,28 +51,27 @@ BOOL SendReportMail(HWND hOwner, const std::wstring& strAddress, const std::wstr
         return FALSE;
     }
 
-    std::unique_ptr<char[]> pszPathName, pszFileName;
+    CMapiText pathName(strAttachment);
+    CMapiText fileName(strAttachment.empty() ? std::wstring() : FileNameOfPath(strAttachment));
     MapiFileDesc fileDesc = {};
     if (!strAttachment.empty()) {
-        pszPathName = Narrow(strAttachment);
-        pszFileName = Narrow(FileNameOfPath(strAttachment));
         fileDesc.nPosition = static_cast<ULONG>(-1); // not placed inside the text
-        fileDesc.lpszPathName = pszPathName.get();
-        fileDesc.lpszFileName = pszFileName.get();
+        fileDesc.lpszPathName = pathName.Get();
+        fileDesc.lpszFileName = fileName.Get();
     }
 
-    std::unique_ptr<char[]> pszName = Narrow(strName);
-    std::unique_ptr<char[]> pszAddress = Narrow(L"SMTP:" + strAddress);
+    CMapiText name(strName);
+    CMapiText address(L"SMTP:" + strAddress);
     MapiRecipDesc recipient = {};
     recipient.ulRecipClass = MAPI_TO;
-    recipient.lpszName = pszName.get();
-    recipient.lpszAddress = pszAddress.get();
+    recipient.lpszName = name.Get();
+    recipient.lpszAddress = address.Get();
 
-    std::unique_ptr<char[]> pszSubject = Narrow(strSubject);
-    std::unique_ptr<char[]> pszBody = Narrow(strBody);
+    CMapiText subject(strSubject);
+    CMapiText body(strBody);
     MapiMessage message = {};
-    message.lpszSubject = pszSubject.get();
-    message.lpszNoteText = pszBody.get();
+    message.lpszSubject = subject.Get();
+    message.lpszNoteText = body.Get();
     message.nRecipCount = 1;
     message.lpRecips = &recipient;
     if (!strAttachment.empty()) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -266,7 +267,7 @@ struct SConvertCase {
     const char* pszName;
     const wchar_t* pszText;
     unsigned int nCodePage;
-    std::string strExpected; // including the terminator
+    std::string strExpected;
 };
 
 void PrintTo(const SConvertCase& c, std::ostream* os) {
@@ -275,30 +276,27 @@ void PrintTo(const SConvertCase& c, std::ostream* os) {
 
 class ToMultiByteTest : public ::testing::TestWithParam<SConvertCase> {};
 
-TEST_P(ToMultiByteTest, ConvertsWithTerminator) {
+TEST_P(ToMultiByteTest, Converts) {
     const SConvertCase& cc = GetParam();
-    std::unique_ptr<char[]> pszOut(ToMultiByte(cc.pszText, cc.nCodePage));
-    ASSERT_NE(pszOut, nullptr);
-    EXPECT_EQ(std::string(pszOut.get(), cc.strExpected.size()), cc.strExpected);
+    const std::optional<std::string> out = ToMultiByte(cc.pszText, cc.nCodePage);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, cc.strExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CodePages, ToMultiByteTest,
-    ::testing::Values(SConvertCase{"EmptyIsJustTheTerminator", L"", CP_ACP, std::string(1, '\0')},
+    ::testing::Values(SConvertCase{"EmptyStaysEmpty", L"", CP_ACP, std::string()},
                       SConvertCase{"AsciiInSystemCodePage", L"C:\\Tmp\\Editor v2.0.1.7.zip", CP_ACP,
-                                   std::string("C:\\Tmp\\Editor v2.0.1.7.zip") + '\0'},
+                                   std::string("C:\\Tmp\\Editor v2.0.1.7.zip")},
                       SConvertCase{"Utf8TwoAndThreeBytes", L"Gr\u00fc\u00dfe \u20ac", CP_UTF8,
                                    std::string("Gr\xc3\xbc\xc3\x9f"
-                                               "e \xe2\x82\xac") +
-                                       '\0'},
+                                               "e \xe2\x82\xac")},
                       SConvertCase{"Utf8SurrogatePair", L"\U0001F600.txt", CP_UTF8,
-                                   std::string("\xf0\x9f\x98\x80.txt") + '\0'},
+                                   std::string("\xf0\x9f\x98\x80.txt")},
                       SConvertCase{"WesternCodePage", L"Gr\u00fc\u00dfe", 1252,
                                    std::string("Gr\xfc\xdf"
-                                               "e") +
-                                       '\0'},
-                      SConvertCase{"UnmappableGetsDefaultCharacter", L"a\u4e2db", 1252,
-                                   std::string("a?b") + '\0'}),
+                                               "e")},
+                      SConvertCase{"UnmappableGetsDefaultCharacter", L"a\u4e2db", 1252, std::string("a?b")}),
     [](const ::testing::TestParamInfo<SConvertCase>& info) { return std::string(info.param.pszName); });
 
 TEST(ToMultiByte, SystemCodePageMatchesThePlatformConversion) {
@@ -306,15 +304,13 @@ TEST(ToMultiByte, SystemCodePageMatchesThePlatformConversion) {
     char szPlatform[64] = {};
     ASSERT_GT(WideCharToMultiByte(GetACP(), 0, pszText, -1, szPlatform, sizeof(szPlatform), nullptr, nullptr),
               0);
-    std::unique_ptr<char[]> pszOut(ToMultiByte(pszText));
-    ASSERT_NE(pszOut, nullptr);
-    EXPECT_STREQ(pszOut.get(), szPlatform);
+    const std::optional<std::string> out = ToMultiByte(pszText);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, szPlatform);
 }
 
-TEST(ToMultiByte, NullAndInvalidCodePageGiveNull) {
-    EXPECT_EQ(ToMultiByte(nullptr), nullptr);
-    EXPECT_EQ(ToMultiByte(nullptr, CP_UTF8), nullptr);
-    EXPECT_EQ(ToMultiByte(L"x", 54321), nullptr);
+TEST(ToMultiByte, InvalidCodePageGivesNothing) {
+    EXPECT_FALSE(ToMultiByte(L"x", 54321).has_value());
 }
 
 // A path with an unpaired surrogate has no UTF-8 form; a replacement
@@ -322,7 +318,7 @@ TEST(ToMultiByte, NullAndInvalidCodePageGiveNull) {
 TEST(ToMultiByte, Utf8RefusesUnpairedSurrogates) {
     const wchar_t* apszTexts[] = {L"a\xD800.zip", L"\xDC00", L"end\xD83D", L"\xDE00\xD83D"};
     for (const wchar_t* pszText : apszTexts)
-        EXPECT_EQ(std::unique_ptr<char[]>(ToMultiByte(pszText, CP_UTF8)), nullptr);
+        EXPECT_FALSE(ToMultiByte(pszText, CP_UTF8).has_value());
 }
 
 // --- FileNameOfPath ---------------------------------------------------------
