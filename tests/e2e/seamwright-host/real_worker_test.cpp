@@ -58,14 +58,14 @@ TEST(RealWorker, EachOperationOnTwoOverlappingSquares) {
         const char* pszResult;
     } kCases[] = {
         {"union", "# 1 polygons: 1 ccw, 0 cw; area 17500\n"
-                  "ccw area 17500: 150 150 50 150 50 100 0 100 0 0 100 0 100 50 150 50\n"},
+                  "ccw area 17500: 0 0 100 0 100 50 150 50 150 150 50 150 50 100 0 100\n"},
         {"intersection", "# 1 polygons: 1 ccw, 0 cw; area 2500\n"
-                         "ccw area 2500: 100 100 50 100 50 50 100 50\n"},
+                         "ccw area 2500: 50 50 100 50 100 100 50 100\n"},
         {"difference", "# 1 polygons: 1 ccw, 0 cw; area 7500\n"
-                       "ccw area 7500: 100 50 50 50 50 100 0 100 0 0 100 0\n"},
+                       "ccw area 7500: 0 0 100 0 100 50 50 50 50 100 0 100\n"},
         {"xor", "# 2 polygons: 2 ccw, 0 cw; area 15000\n"
-                "ccw area 7500: 100 50 50 50 50 100 0 100 0 0 100 0\n"
-                "ccw area 7500: 150 150 50 150 50 100 100 100 100 50 150 50\n"},
+                "ccw area 7500: 0 0 100 0 100 50 50 50 50 100 0 100\n"
+                "ccw area 7500: 50 100 100 100 100 50 150 50 150 150 50 150\n"},
         {"none", "# 0 polygons: 0 ccw, 0 cw; area 0\n"},
     };
     for (const auto& c : kCases) {
@@ -79,8 +79,8 @@ TEST(RealWorker, OutputFormSeparatesOrJoinsHoles) {
                           "polygon A hole 100 100 200 100 200 200 100 200\n"
                           "merge union\n";
     const char kSeparate[] = "# 2 polygons: 1 ccw, 1 cw; area 80000\n"
-                             "ccw area 90000: 300 300 0 300 0 0 300 0\n"
-                             "cw area -10000: 200 200 200 100 100 100 100 200\n";
+                             "ccw area 90000: 0 0 300 0 300 300 0 300\n"
+                             "cw area -10000: 200 100 100 100 100 200 200 200\n";
     const struct {
         const char* pszParameter;
         const char* pszResult;
@@ -89,7 +89,7 @@ TEST(RealWorker, OutputFormSeparatesOrJoinsHoles) {
         {"parameter 1\n", kSeparate},
         {"parameter 0\n",
          "# 1 polygons: 1 ccw, 0 cw; area 80000\n"
-         "ccw area 80000: 300 300 200 300 200 100 100 100 100 200 200 200 200 300 0 300 0 0 300 0\n"},
+         "ccw area 80000: 0 0 300 0 300 300 0 300 100 100 100 200 200 200 200 100 100 100 0 300\n"},
         {"parameter 7\n", kSeparate},              // other values act as 1
         {"parameter 0\nparameter 1\n", kSeparate}, // the last one counts
     };
@@ -108,8 +108,8 @@ TEST(RealWorker, ArcsAreFlattenedWithinTheTolerance) {
                           "polygon A 1000 0 arc ccw 0 0 -1000 0 arc ccw 0 0 1000 0\n"
                           "merge union\n"),
             "# 1 polygons: 1 ccw, 0 cw; area 2939052\n"
-            "ccw area 2939052: 1000 0 809 588 309 951 -309 951 -809 588 -1000 0 -809 -588 -309 -951 309 -951 "
-            "809 -588\n");
+            "ccw area 2939052: -1000 0 -809 -588 -309 -951 309 -951 809 -588 1000 0 809 588 309 951 -309 951 "
+            "-809 588\n");
     }
     {
         // Tolerance 1: every vertex on the circle (to the grid), chords
@@ -149,7 +149,7 @@ TEST(RealWorker, SettingsOffsetAndMinimumArea) {
         CToolRunner runner;
         EXPECT_EQ(RunOk(runner, "settings 1 -10 0 0 0 0 0\npolygon A 0 0 100 0 100 100 0 100\nmerge union\n"),
                   "# 1 polygons: 1 ccw, 0 cw; area 6400\n"
-                  "ccw area 6400: 90 90 10 90 10 10 90 10\n");
+                  "ccw area 6400: 10 10 90 10 90 90 10 90\n");
     }
     {
         // Growing rounds the corners: 100^2 + 4 * 100 * 10 + pi * 10^2.
@@ -176,7 +176,7 @@ TEST(RealWorker, SettingsOffsetAndMinimumArea) {
                                 "polygon B 100 0 200 0 200 100 100 100\n"
                                 "merge union\n"),
                   "# 1 polygons: 1 ccw, 0 cw; area 10000\n"
-                  "ccw area 10000: 200 100 100 100 100 0 200 0\n");
+                  "ccw area 10000: 100 0 200 0 200 100 100 100\n");
     }
     {
         // A later settings line replaces the earlier one as a whole.
