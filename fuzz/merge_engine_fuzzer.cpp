@@ -4,12 +4,12 @@
 // polygon set, and the four operations must agree on areas:
 // |A u B| + |A n B| = |A| + |B|, |A xor B| = |A u B| - |A n B| and
 // |A - B| = |A| - |A n B|, within the rounding bound of the results.
-// BRENVAR_ENGINE_EXACT holds the engine to what the engine rewrite promises
-// and today's engine does not do: keyholes that cover exactly the area of
-// the separate form, and no vertex lying inside another output edge.
+// Keyholes must cover exactly the area of the separate form, and no vertex
+// may lie inside another output edge.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -128,13 +128,10 @@ void CheckValid(const CRingList& list, EOutputForm form) {
         for (size_t j = i + 1; j < edges.size(); ++j) {
             if (ProperCross(edges[i].a, edges[i].b, edges[j].a, edges[j].b))
                 Fail("two output edges cross", double(i), double(j));
-#ifdef BRENVAR_ENGINE_EXACT
             if (form == EOutputForm::Separate && (InsideSegment(edges[i].a, edges[j].a, edges[j].b) ||
                                                   InsideSegment(edges[j].a, edges[i].a, edges[i].b)))
                 Fail("a vertex inside another output edge", double(i), double(j));
-#endif
         }
-    (void)&InsideSegment;
 }
 
 void CheckClose(const char* pszWhat, long double dA, long double dB, long double dBound) {
@@ -148,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     FuzzedDataProvider data(pData, nSize);
     const int32_t nGrid = data.ConsumeIntegralInRange<int32_t>(2, 40);
     // Near the origin, or near the edge of the accepted range.
-    const int32_t nBase = data.ConsumeBool() ? 0 : kCoordinateLimit - 100;
+    const int32_t nBase = data.ConsumeBool() ? 0 : INT32_MAX - 100;
     auto coordinate = [&] { return nBase + data.ConsumeIntegralInRange<int32_t>(0, nGrid); };
 
     std::vector<SBlock> blocks;
@@ -218,11 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 
     const SResult keyholed = Run(blocks, plain, nOperation, EOutputForm::Keyholes);
     CheckValid(keyholed.rings, EOutputForm::Keyholes);
-#ifdef BRENVAR_ENGINE_EXACT
     CheckClose("keyholed area differs from the separate form", keyholed.dArea, ops[nOperation].dArea, 0);
-#else
-    CheckClose("keyholed area differs from the separate form", keyholed.dArea, ops[nOperation].dArea,
-               ops[nOperation].dPerimeter);
-#endif
     return 0;
 }

@@ -87,7 +87,15 @@ void Expect(const std::u16string& strPath, const SScriptKey& key, std::vector<SR
             size_t nUnits = v.bytes.size() / 2;
             if (nUnits && v.bytes[2 * nUnits - 2] == 0 && v.bytes[2 * nUnits - 1] == 0)
                 --nUnits;
-            v.bytes.resize(2 * nUnits);
+            // Only a string that fits one line loses its terminator; one
+            // holding CR, LF or NUL comes back as all its bytes.
+            bool bOneLine = true;
+            for (size_t i = 0; i < nUnits; ++i) {
+                const char16_t ch = static_cast<char16_t>(v.bytes[2 * i] | (v.bytes[2 * i + 1] << 8));
+                bOneLine = bOneLine && ch != u'\r' && ch != u'\n' && ch != 0;
+            }
+            if (bOneLine)
+                v.bytes.resize(2 * nUnits);
         }
         read.values.push_back(std::move(v));
     }
@@ -219,7 +227,8 @@ class CReader {
                 Fail("type not in shortest hex", m_nPos);
             Literal(u"):");
             v.nType = static_cast<uint32_t>(nType);
-            if (v.nType == eRegBinary || v.nType == eRegSz)
+            // A string holding CR, LF or NUL is written as hex(1): one line.
+            if (v.nType == eRegBinary)
                 Fail("hex(n) for a type that has its own form", m_nPos);
             v.bytes = ByteList();
         }

@@ -71,6 +71,9 @@ bool AllZero(const int32_t* winding) {
 
 // Sorts a short range by insertion, a long one by std::sort.
 template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
+    if (pEnd - pBegin < 2) {
+        return; // an empty range may start at a null pointer
+    }
     if (pEnd - pBegin > 16) {
         std::sort(pBegin, pEnd, less);
         return;

@@ -26,7 +26,12 @@ size_t g_nNothrowArrayLimit = SIZE_MAX;
 void* operator new[](std::size_t nBytes, const std::nothrow_t&) noexcept {
     if (nBytes > g_nNothrowArrayLimit)
         return nullptr;
-    return std::malloc(nBytes != 0 ? nBytes : 1);
+    // The plain array new, so that delete[] frees what it allocated.
+    try {
+        return ::operator new[](nBytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 namespace {
