@@ -12,6 +12,9 @@
 
 namespace tessaline_reference {
 
+using tessaline::CEncodedVertex;
+using tessaline::CPolygonReader;
+
 namespace {
 
 bool InRange(double d) { return d >= -double(kCoordinateLimit) && d <= double(kCoordinateLimit); }
