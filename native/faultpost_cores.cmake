@@ -15,5 +15,6 @@ add_native_gtest(native_faultpost_tests
   SOURCES
     ${_unit}/faultpost-registry/reg_text_writer_test.cpp
     ${_unit}/faultpost-details/hex_dump_test.cpp
+    ${_unit}/faultpost-details/view_text_test.cpp
     ${_unit}/faultpost-report/staged_names_test.cpp
   LIBS faultpost_native_cores)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -165,7 +166,11 @@ int Run(const std::string& strName, int nRepeat, bool bCheck) {
         const std::vector<std::vector<int32_t>> blocks = Blocks(job);
         const int nOperation = OperationCode(job.m_eMerge);
         PrintMeasure("shipped", Best([&] { return RunShipped(blocks, nOperation); }, nRepeat), bCheck);
-        if (workload.bReferenceRange) {
+        // SEAMWRIGHT_BENCH_REFERENCE=0 leaves the reference out (for profiling).
+        const char* pszReference = std::getenv("SEAMWRIGHT_BENCH_REFERENCE");
+        if (pszReference && std::strcmp(pszReference, "0") == 0) {
+            std::printf("reference skipped\n");
+        } else if (workload.bReferenceRange) {
             PrintMeasure("reference", Best([&] { return RunReference(blocks, nOperation); }, nRepeat),
                          bCheck);
         } else {

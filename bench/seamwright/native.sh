@@ -3,7 +3,8 @@
 # the shipped engine's sources, the reference and the workloads in one
 # program, then the same table as run.sh's engine section without the worker.
 # Usage: bench/seamwright/native.sh [OUT_DIR]   (default build-native-bench)
-# SEAMWRIGHT_BENCH_JOBS and SEAMWRIGHT_BENCH_MERGE_REPEAT as in run.sh.
+# SEAMWRIGHT_BENCH_JOBS and SEAMWRIGHT_BENCH_MERGE_REPEAT as in run.sh;
+# SEAMWRIGHT_BENCH_REFERENCE=0 runs our engine alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:-$root/build-native-bench}" && cd "${1:-$root/build-native-bench}" && pwd)

@@ -87,6 +87,11 @@ template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
     }
 }
 
+// Key lists shorter than this grow without being made unique first.
+const size_t kCompactFrom = size_t(1) << 20;
+// Recent keys remembered by AddKey: a table of 2^kRecentBits.
+const int kRecentBits = 12;
+
 // Rounds of repair after a check; each adds hot pixels, so they end, and in
 // practice the first check finds nothing.
 const int kMaxRepairRounds = 64;
@@ -105,16 +110,20 @@ class CNoder {
     void Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck);
 
   private:
+    void SortSegments();
     void IndexSegments();
     template <class F> void ForEachNearPair(F&& f) const;
     bool FindCrossings();
     void TestPair(const CSegment& s, const CSegment& t, bool& bFound);
+    struct CKeyList;
+    void AddKey(CKeyList& list, uint64_t nKey);
     bool FindDefects(const CNodedGraph& graph);
     void SetPixels();
     void FindHits();
     void SpreadHeat();
     template <class F> void ForEachPiece(F&& f) const;
     void Snap();
+    void ReleaseSnapping();
     void AddWindings(uint32_t nSource, int32_t* winding) const;
     void Build(CNodedGraph& graph);
 
@@ -131,10 +140,28 @@ class CNoder {
 
     // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
     // m_arrHotKeys, and after SetPixels flagged in m_arrHot.
+    // The crossings' keys as FindCrossings adds them (see AddKey).
+    struct CKeyList {
+        std::vector<uint64_t>& keys;
+        std::vector<uint64_t> recent = std::vector<uint64_t>(size_t(1) << kRecentBits, ~uint64_t(0));
+        size_t nCompactAt = kCompactFrom;
+
+        void Restart() {
+            keys.clear();
+            // No crossing has the key ~0 (the top right corner of the
+            // plane is inside no segment).
+            std::fill(recent.begin(), recent.end(), ~uint64_t(0));
+            nCompactAt = kCompactFrom;
+        }
+    };
     std::vector<uint64_t> m_arrPixelKeys;
     std::vector<uint64_t> m_arrHotKeys;
+    CKeyList m_pixelList{m_arrPixelKeys};
+    CKeyList m_hotList{m_arrHotKeys};
     std::vector<uint64_t> m_arrScratch;
     std::vector<uint8_t> m_arrHot;
+    CSegmentGrid m_pixelGrid;
+    const CSegmentGrid* m_pPixelGrid = &m_grid; // m_grid or m_pixelGrid
     CCellBuckets m_pixelCells;
     std::vector<CPoint> m_arrCellPoints; // the point of each m_pixelCells item
     // Hot pixels added by the repair rounds, kept for the later rounds.
@@ -163,9 +190,9 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
     m_bFirstRound = true;
     m_arrSegments.clear();
     m_arrSegments.reserve(edges.size());
-    m_arrPixelKeys.clear();
+    m_pixelList.Restart();
     m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
-    m_arrHotKeys.clear();
+    m_hotList.Restart();
     m_arrRepairKeys.clear();
     const auto taken = [](const CInputEdge& e) { return e.a != e.b && e.nRegion < kRegionCount; };
     for (size_t i = 0; i < edges.size(); ++i) {
@@ -183,6 +210,7 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
     stats.nSegments = m_arrSegments.size();
     if (m_arrSegments.empty())
         return;
+    SortSegments();
     IndexSegments();
     FindCrossings();
     for (int nRound = 0;; ++nRound) {
@@ -196,6 +224,7 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
             for (uint8_t bBent : m_arrBent)
                 stats.nBentSegments += bBent;
         Snap();
+        ReleaseSnapping();
         Build(graph);
         if (!bCheck || !FindDefects(graph))
             return;
@@ -212,6 +241,36 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
         for (CPoint v : graph.vertices)
             m_arrPixelKeys.push_back(SweepKey(v));
     }
+}
+
+// Puts the segments in sweep order, so that the passes over them meet the
+// pixels (sorted the same way) and the grid cells one after another instead
+// of in the input's order, which costs a cache miss on almost every step.
+// The result does not depend on the order.
+void CNoder::SortSegments() {
+    // Slices of x of a power-of-two width, holding 16 or more segments on
+    // average, are order enough: one counting sort by slice, stable, so the
+    // order is the same every time.
+    const size_t n = m_arrSegments.size();
+    int64_t nMinX = m_arrSegments[0].a.x, nMaxX = nMinX;
+    for (const CSegment& s : m_arrSegments) {
+        nMinX = std::min<int64_t>(nMinX, s.a.x);
+        nMaxX = std::max<int64_t>(nMaxX, s.a.x);
+    }
+    int nShift = 0;
+    while ((uint64_t(nMaxX - nMinX) >> nShift) > n / 16)
+        ++nShift;
+    const size_t nSlices = size_t(uint64_t(nMaxX - nMinX) >> nShift) + 1;
+    const auto slice = [&](const CSegment& s) { return size_t(uint64_t(s.a.x - nMinX) >> nShift); };
+    std::vector<uint32_t> arrStart(nSlices + 1, 0);
+    for (const CSegment& s : m_arrSegments)
+        ++arrStart[slice(s) + 1];
+    for (size_t k = 0; k < nSlices; ++k)
+        arrStart[k + 1] += arrStart[k];
+    std::vector<CSegment> arrSorted(n);
+    for (const CSegment& s : m_arrSegments)
+        arrSorted[arrStart[slice(s)]++] = s;
+    m_arrSegments.swap(arrSorted);
 }
 
 // Sizes the grid for the segments and lists each in its cells.
@@ -280,6 +339,26 @@ bool CNoder::FindCrossings() {
     return bFound;
 }
 
+// Adds a key to a list that is sorted and freed of repeats later. Where
+// many segments cross near one point (the inner side of a large offset
+// has such points), most pairs give a key already listed: a small table of
+// recent keys turns most of them away, and the list is made unique
+// whenever it has doubled, so its memory follows the distinct keys, not the
+// pairs.
+void CNoder::AddKey(CKeyList& list, uint64_t nKey) {
+    uint64_t& nRecent = list.recent[(nKey * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
+    if (nRecent == nKey)
+        return;
+    nRecent = nKey;
+    std::vector<uint64_t>& keys = list.keys;
+    if (keys.size() >= list.nCompactAt) {
+        RadixSort(keys, m_arrScratch);
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        list.nCompactAt = std::max(kCompactFrom, 2 * keys.size());
+    }
+    keys.push_back(nKey);
+}
+
 void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
     if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) {
         // Segments with a common end can only overlap.
@@ -292,11 +371,9 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
         const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
         const uint64_t nKey = SweepKey(p);
         // Many segments through one point give one crossing many times.
-        if (m_arrPixelKeys.empty() || m_arrPixelKeys.back() != nKey)
-            m_arrPixelKeys.push_back(nKey);
-        if ((Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0) &&
-            (m_arrHotKeys.empty() || m_arrHotKeys.back() != nKey))
-            m_arrHotKeys.push_back(nKey);
+        AddKey(m_pixelList, nKey);
+        if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
+            AddKey(m_hotList, nKey);
         bFound = true;
     } else if (!bFound) {
         bFound =
@@ -308,8 +385,8 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
 // crossings are added as in FindCrossings) or a vertex inside an edge.
 // Returns whether anything was found.
 bool CNoder::FindDefects(const CNodedGraph& graph) {
-    m_arrPixelKeys.clear();
-    m_arrHotKeys.clear();
+    m_pixelList.Restart();
+    m_hotList.Restart();
     m_arrSegments.clear();
     for (size_t i = 0; i < graph.edges.size(); ++i)
         m_arrSegments.push_back(
@@ -335,9 +412,25 @@ void CNoder::SetPixels() {
     for (size_t i = 0; i < m_arrPixelKeys.size() && nHot < m_arrHotKeys.size(); ++i)
         for (; nHot < m_arrHotKeys.size() && m_arrHotKeys[nHot] == m_arrPixelKeys[i]; ++nHot)
             m_arrHot[i] = 1;
-    m_pixelCells.Build(m_grid.CellCount(), m_arrPixelKeys.size(), [&](size_t i, auto&& emit) {
+    // Crossings can far outnumber the segments, crowded where many segments
+    // meet: then the pixels get a grid of their own, fine where they are.
+    m_pPixelGrid = &m_grid;
+    if (m_arrPixelKeys.size() > 2 * m_arrSegments.size()) {
+        const size_t nStep = std::max<size_t>(1, m_arrPixelKeys.size() / 8192);
+        std::vector<int32_t> arrX, arrY;
+        for (size_t i = 0; i < m_arrPixelKeys.size(); i += nStep) {
+            const CPoint p = PointOfKey(m_arrPixelKeys[i]);
+            arrX.push_back(p.x);
+            arrY.push_back(p.y);
+        }
+        std::sort(arrY.begin(), arrY.end()); // the keys are sorted by x already
+        m_pixelGrid.Size(arrX, arrY, m_arrPixelKeys.size(), 1);
+        m_pPixelGrid = &m_pixelGrid;
+    }
+    const CSegmentGrid& grid = *m_pPixelGrid;
+    m_pixelCells.Build(grid.CellCount(), m_arrPixelKeys.size(), [&](size_t i, auto&& emit) {
         const CPoint p = PointOfKey(m_arrPixelKeys[i]);
-        emit(m_grid.Cell(m_grid.Column(p.x), m_grid.Row(p.y)));
+        emit(grid.Cell(grid.Column(p.x), grid.Row(p.y)));
     });
     // The points in cell order, read one after another by FindHits.
     m_arrCellPoints.resize(m_pixelCells.arrItems.size());
@@ -361,7 +454,7 @@ void CNoder::FindHits() {
         const int64_t dx = int64_t(s.b.x) - s.a.x, dy = int64_t(s.b.y) - s.a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
-        m_grid.ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
+        m_pPixelGrid->ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const CPoint p = m_arrCellPoints[k];
                 const EPixelContact eContact = PixelContact(s.a, s.b, p);
@@ -481,6 +574,23 @@ void CNoder::Snap() {
     for (size_t i = nPixels; i > 0; --i)
         m_arrPieceStart[i] = m_arrPieceStart[i - 1];
     m_arrPieceStart[0] = 0;
+}
+
+// Frees what the pieces were made from before the graph is made of them,
+// so that both are not held at once. A repair round makes them anew.
+void CNoder::ReleaseSnapping() {
+    std::vector<CSegment>().swap(m_arrSegments);
+    std::vector<uint8_t>().swap(m_arrBoxListed);
+    m_segmentCells = CCellBuckets();
+    m_pixelCells = CCellBuckets();
+    std::vector<CPoint>().swap(m_arrCellPoints);
+    std::vector<uint8_t>().swap(m_arrHot);
+    std::vector<uint32_t>().swap(m_arrHitStart);
+    std::vector<uint32_t>().swap(m_arrHitPixels);
+    std::vector<uint8_t>().swap(m_arrBent);
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(m_arrCornerTouches);
+    std::vector<CHit>().swap(m_arrHits);
+    std::vector<uint64_t>().swap(m_arrScratch);
 }
 
 void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {

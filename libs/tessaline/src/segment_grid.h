@@ -52,13 +52,14 @@ class CSegmentGrid {
     int32_t Columns() const { return m_columns.Count(); }
     int32_t Column(int64_t x) const { return m_columns.PartOf(x); }
     int32_t Row(int64_t y) const { return m_rows.PartOf(y); }
+    // Cells are numbered column by column, the sweep's order.
     uint32_t Cell(int32_t nColumn, int32_t nRow) const {
-        return uint32_t(nRow) * uint32_t(m_columns.Count()) + nColumn;
+        return uint32_t(nColumn) * uint32_t(m_rows.Count()) + nRow;
     }
     // Whether point (x, y) lies in the cell (half-open on every side).
     bool InCell(uint32_t nCell, int64_t x, int64_t y) const {
-        const int32_t c = int32_t(nCell % uint32_t(m_columns.Count())),
-                      r = int32_t(nCell / uint32_t(m_columns.Count()));
+        const int32_t c = int32_t(nCell / uint32_t(m_rows.Count())),
+                      r = int32_t(nCell % uint32_t(m_rows.Count()));
         return (c == 0 || x >= m_columns.Start(c)) &&
                (c + 1 == m_columns.Count() || x < m_columns.Start(c + 1)) &&
                (r == 0 || y >= m_rows.Start(r)) && (r + 1 == m_rows.Count() || y < m_rows.Start(r + 1));
@@ -76,8 +77,8 @@ class CSegmentGrid {
         const int32_t c0 = Column(x0 - nMargin), c1 = Column(x1 + nMargin);
         const int32_t r0 = Row(yLow - nMargin), r1 = Row(yHigh + nMargin);
         if (ListsBox(c0, c1, r0, r1, dx, dy)) {
-            for (int32_t r = r0; r <= r1; ++r)
-                for (int32_t c = c0; c <= c1; ++c)
+            for (int32_t c = c0; c <= c1; ++c)
+                for (int32_t r = r0; r <= r1; ++r)
                     f(Cell(c, r));
             return;
         }

@@ -1,7 +1,6 @@
-// The text view's decoding: UTF-16 little-endian, 8-bit text up to a zero
-// byte, the platform's UTF-16 test on the example files.
+// The text view's decoding that needs no platform: UTF-16 little-endian,
+// 8-bit text up to a zero byte. Built natively as well.
 
-#include "details/file_viewer.h"
 #include "details/view_text.h"
 
 #include <gtest/gtest.h>
@@ -39,28 +38,4 @@ TEST(ViewText, AnsiTextEndsAtTheFirstZeroByte) {
     EXPECT_EQ(AnsiTextLength(Bytes("no zero"), 7), 7u);
     EXPECT_EQ(AnsiTextLength(Bytes(std::string("\0x", 2)), 2), 0u);
     EXPECT_EQ(AnsiTextLength(nullptr, 5), 0u);
-}
-
-TEST(ViewText, DecodesUtf16OnlyWhenThePlatformTakesItForUtf16) {
-    struct {
-        const char* pszName;
-        std::string strBytes;
-        std::wstring strText;
-    } cases[] = {
-        {"UTF-16 with its mark",
-         std::string("\xFF\xFE"
-                     "H\0e\0l\0l\0o\0",
-                     12),
-         L"\xFEFFHello"},
-        {"8-bit text", "Hello, world. Plain text here.", L"Hello, world. Plain text here."},
-        {"8-bit text with a zero byte", std::string("before\0after", 12), L"before"},
-        {"five bytes", "Hello", L"Hello"},
-        {"starts with a zero byte", std::string("\0abc", 4), L""},
-        {"UTF-16 without a mark", std::string("H\0e\0l\0l\0o\0", 10), L"Hello"},
-        {"UTF-16 lines without a mark", std::string("\x1F\x04\r\0\n\0\x20\x04", 8), L"\x041F\r\n\x0420"},
-    };
-    for (const auto& testCase : cases)
-        EXPECT_EQ(DecodeViewText(Bytes(testCase.strBytes), static_cast<DWORD>(testCase.strBytes.size())),
-                  testCase.strText)
-            << testCase.pszName;
 }
