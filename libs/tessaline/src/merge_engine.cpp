@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
 
 #include "arc_flattener.h"
 #include "exact.h"
@@ -95,8 +96,9 @@ struct CTopology {
     std::vector<uint8_t> sides;
     CResultRings rings;
 
-    void Compute(const std::vector<CInputEdge>& edges, int nOperation) {
-        NodeEdges(edges, graph);
+    // Takes the edges: they are freed once the noder has read them.
+    void Compute(std::vector<CInputEdge>&& edges, int nOperation) {
+        NodeEdges(std::move(edges), graph);
         CWindingSweep().Run(graph, nOperation, sides);
         CRingBuilder().Build(graph, sides, rings);
     }
@@ -131,7 +133,7 @@ void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, std::vector<CInpu
     }
     std::vector<CInputEdge> own;
     AddRingEdges(ring.data(), ring.size(), 0, own);
-    scratch.Compute(own, 1);
+    scratch.Compute(std::move(own), 1);
     for (size_t i = 0; i < scratch.rings.RingCount(); ++i) {
         scratch.RingPoints(i, ring);
         AddRingEdges(ring.data(), ring.size(), nRegion, edges);
@@ -154,7 +156,7 @@ void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flat
             throw CMergeError("the offset reaches beyond the 32-bit coordinate range");
         }
     }
-    topology.Compute(edges, nOffset > 0 ? 1 : 3);
+    topology.Compute(std::move(edges), nOffset > 0 ? 1 : 3);
 }
 
 void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRingList& result) {
@@ -301,8 +303,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
             AddNormalRing(ring, static_cast<uint8_t>(pBlock[0]), edges, topology);
         }
     }
-    topology.Compute(edges, nOperation);
-    std::vector<CInputEdge>().swap(edges);
+    topology.Compute(std::move(edges), nOperation);
     if (m_settings.nOffset != 0 && topology.rings.RingCount() > 0) {
         ApplyOffset(topology, m_settings.nOffset, flattener);
     }

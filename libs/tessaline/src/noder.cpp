@@ -107,7 +107,9 @@ const int kMaxRepairRounds = 64;
 // result is that of snap rounding with every pixel there hot.
 class CNoder {
   public:
-    void Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck);
+    // The segments of the edges, then the arrangement made of them.
+    void Take(const std::vector<CInputEdge>& edges, CNodingStats& stats);
+    void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck);
 
   private:
     void SortSegments();
@@ -184,9 +186,8 @@ class CNoder {
     std::vector<uint32_t> m_arrPieceStart;
 };
 
-void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
+void CNoder::Take(const std::vector<CInputEdge>& edges, CNodingStats& stats) {
     stats = CNodingStats();
-    graph.Clear();
     m_bFirstRound = true;
     m_arrSegments.clear();
     m_arrSegments.reserve(edges.size());
@@ -208,6 +209,10 @@ void CNoder::Run(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodi
             m_arrPixelKeys.push_back(SweepKey(e.b));
     }
     stats.nSegments = m_arrSegments.size();
+}
+
+void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
+    graph.Clear();
     if (m_arrSegments.empty())
         return;
     SortSegments();
@@ -334,6 +339,10 @@ template <class F> void CNoder::ForEachNearPair(F&& f) const {
 // lies between grid points, a kept grid point when on one. Returns whether
 // any two segments meet other than at a common end.
 bool CNoder::FindCrossings() {
+    // A board has fewer crossings than segments: such lists are never
+    // made unique before SetPixels sorts them.
+    for (CKeyList* pList : {&m_pixelList, &m_hotList})
+        pList->nCompactAt = std::max(kCompactFrom, 2 * (pList->keys.size() + m_arrSegments.size()));
     bool bFound = false;
     ForEachNearPair([&](const CSegment& s, const CSegment& t) { TestPair(s, t, bFound); });
     return bFound;
@@ -667,13 +676,22 @@ void CNoder::Build(CNodedGraph& graph) {
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck) {
     CNodingStats stats;
     CNoder noder;
-    noder.Run(edges, graph, stats, bCheck);
+    noder.Take(edges, stats);
+    noder.Run(graph, stats, bCheck);
     if (pStats)
         *pStats = stats;
 }
 
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph) {
     NodeEdges(edges, graph, nullptr, false);
+}
+
+void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph) {
+    CNodingStats stats;
+    CNoder noder;
+    noder.Take(edges, stats);
+    std::vector<CInputEdge>().swap(edges);
+    noder.Run(graph, stats, false);
 }
 
 } // namespace tessaline

@@ -20,6 +20,9 @@ namespace tessaline {
 // between grid points comes back as it is. The output depends only on the
 // input, not on its order.
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph);
+// The same, freeing the edges once they are read, so that a large input and
+// its arrangement are not held at once.
+void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph);
 
 // What one run did, for tests and benchmarks.
 struct CNodingStats {
