@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "snap_exact.h"
+#include "parallel_parts.h"
 #include "radix_sort.h"
+#include "snap_exact.h"
 #include "segment_grid.h"
 
 namespace tessaline {
@@ -89,6 +90,8 @@ template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
 
 // Key lists shorter than this grow without being made unique first.
 const size_t kCompactFrom = size_t(1) << 20;
+// Jobs of this many segments and more use every core.
+const size_t kParallelFrom = size_t(1) << 16;
 // Recent keys remembered by AddKey: a table of 2^kRecentBits.
 const int kRecentBits = 12;
 
@@ -107,6 +110,10 @@ const int kMaxRepairRounds = 64;
 // result is that of snap rounding with every pixel there hot.
 class CNoder {
   public:
+    // nParts > 0: the parallel steps in that many parts; 0: by the size of
+    // the job and the cores. The arrangement is the same for every count.
+    explicit CNoder(unsigned nParts) : m_nParts(nParts) {}
+
     // The segments of the edges, then the arrangement made of them.
     void Take(const std::vector<CInputEdge>& edges, CNodingStats& stats);
     void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck);
@@ -114,14 +121,17 @@ class CNoder {
   private:
     void SortSegments();
     void IndexSegments();
-    template <class F> void ForEachNearPair(F&& f) const;
+    unsigned Parts() const;
+    template <class F> void ForEachNearPair(size_t nFirstCell, size_t nEndCell, F&& f) const;
     bool FindCrossings();
-    void TestPair(const CSegment& s, const CSegment& t, bool& bFound);
     struct CKeyList;
-    void AddKey(CKeyList& list, uint64_t nKey);
+    static void TestPair(const CSegment& s, const CSegment& t, bool& bFound, CKeyList& pixels, CKeyList& hot);
+    static void AddKey(CKeyList& list, uint64_t nKey);
     bool FindDefects(const CNodedGraph& graph);
     void SetPixels();
     void FindHits();
+    void FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPixels,
+                    std::vector<std::pair<uint32_t, uint32_t>>& cornerTouches, std::vector<CHit>& hits);
     void SpreadHeat();
     template <class F> void ForEachPiece(F&& f) const;
     void Snap();
@@ -133,6 +143,7 @@ class CNoder {
     // region (nSource), after it those of an edge of the arrangement before
     // the repair round (nSource indexes m_arrSourceEdges).
     bool m_bFirstRound = true;
+    unsigned m_nParts;
     std::vector<CNodedEdge> m_arrSourceEdges;
 
     std::vector<CSegment> m_arrSegments;
@@ -145,6 +156,7 @@ class CNoder {
     // The crossings' keys as FindCrossings adds them (see AddKey).
     struct CKeyList {
         std::vector<uint64_t>& keys;
+        std::vector<uint64_t>& scratch; // for sorting keys
         std::vector<uint64_t> recent = std::vector<uint64_t>(size_t(1) << kRecentBits, ~uint64_t(0));
         size_t nCompactAt = kCompactFrom;
 
@@ -158,8 +170,8 @@ class CNoder {
     };
     std::vector<uint64_t> m_arrPixelKeys;
     std::vector<uint64_t> m_arrHotKeys;
-    CKeyList m_pixelList{m_arrPixelKeys};
-    CKeyList m_hotList{m_arrHotKeys};
+    CKeyList m_pixelList{m_arrPixelKeys, m_arrScratch};
+    CKeyList m_hotList{m_arrHotKeys, m_arrScratch};
     std::vector<uint64_t> m_arrScratch;
     std::vector<uint8_t> m_arrHot;
     CSegmentGrid m_pixelGrid;
@@ -307,11 +319,11 @@ void CNoder::IndexSegments() {
     });
 }
 
-// Calls f(i, j) for every pair of segments whose boxes meet, at least
-// once (once when both are listed in all cells of their boxes).
-template <class F> void CNoder::ForEachNearPair(F&& f) const {
-    const size_t nCells = m_grid.CellCount();
-    for (size_t k = 0; k < nCells; ++k) {
+// Calls f(i, j) for every pair of segments whose boxes meet in cells
+// [nFirstCell, nEndCell), at least once (once when both are listed in all
+// cells of their boxes).
+template <class F> void CNoder::ForEachNearPair(size_t nFirstCell, size_t nEndCell, F&& f) const {
+    for (size_t k = nFirstCell; k < nEndCell; ++k) {
         const uint32_t* pBegin = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k];
         const uint32_t* pEnd = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k + 1];
         for (const uint32_t* p = pBegin; p != pEnd; ++p) {
@@ -341,11 +353,60 @@ template <class F> void CNoder::ForEachNearPair(F&& f) const {
 bool CNoder::FindCrossings() {
     // A board has fewer crossings than segments: such lists are never
     // made unique before SetPixels sorts them.
+    const size_t nCompactAt = kCompactFrom + 2 * m_arrSegments.size();
     for (CKeyList* pList : {&m_pixelList, &m_hotList})
-        pList->nCompactAt = std::max(kCompactFrom, 2 * (pList->keys.size() + m_arrSegments.size()));
+        pList->nCompactAt = std::max(nCompactAt, 2 * pList->keys.size());
+    const size_t nCells = m_grid.CellCount();
+    const unsigned nParts = Parts();
+    if (nParts == 1) {
+        bool bFound = false;
+        ForEachNearPair(0, nCells, [&](const CSegment& s, const CSegment& t) {
+            TestPair(s, t, bFound, m_pixelList, m_hotList);
+        });
+        return bFound;
+    }
+    // Runs of cells holding about equal numbers of listed segments, each
+    // with lists of its own, joined in order.
+    struct CPart {
+        std::vector<uint64_t> pixels, hot, scratch;
+        bool bFound = false;
+    };
+    std::vector<CPart> parts(nParts);
+    std::vector<size_t> bounds(nParts + 1, nCells);
+    const std::vector<uint32_t>& starts = m_segmentCells.arrStart;
+    for (unsigned k = 0; k < nParts; ++k)
+        bounds[k] =
+            size_t(std::lower_bound(starts.begin(), starts.end() - 1, uint64_t(starts.back()) * k / nParts) -
+                   starts.begin());
+    RunParts(nParts, [&](unsigned k) {
+        // Part 0 adds to the lists themselves.
+        CPart& part = parts[k];
+        CKeyList pixels{part.pixels, part.scratch}, hot{part.hot, part.scratch};
+        pixels.nCompactAt = hot.nCompactAt = nCompactAt / nParts;
+        ForEachNearPair(bounds[k], bounds[k + 1], [&](const CSegment& s, const CSegment& t) {
+            TestPair(s, t, part.bFound, k == 0 ? m_pixelList : pixels, k == 0 ? m_hotList : hot);
+        });
+    });
     bool bFound = false;
-    ForEachNearPair([&](const CSegment& s, const CSegment& t) { TestPair(s, t, bFound); });
+    size_t nPixels = m_arrPixelKeys.size(), nHot = m_arrHotKeys.size();
+    for (const CPart& part : parts) {
+        nPixels += part.pixels.size();
+        nHot += part.hot.size();
+    }
+    m_arrPixelKeys.reserve(nPixels);
+    m_arrHotKeys.reserve(nHot);
+    for (CPart& part : parts) {
+        m_arrPixelKeys.insert(m_arrPixelKeys.end(), part.pixels.begin(), part.pixels.end());
+        m_arrHotKeys.insert(m_arrHotKeys.end(), part.hot.begin(), part.hot.end());
+        bFound = bFound || part.bFound;
+        part = CPart();
+    }
     return bFound;
+}
+
+// The number of parts the parallel steps take.
+unsigned CNoder::Parts() const {
+    return m_nParts > 0 ? m_nParts : PartsFor(m_arrSegments.size(), kParallelFrom);
 }
 
 // Adds a key to a list that is sorted and freed of repeats later. Where
@@ -361,14 +422,14 @@ void CNoder::AddKey(CKeyList& list, uint64_t nKey) {
     nRecent = nKey;
     std::vector<uint64_t>& keys = list.keys;
     if (keys.size() >= list.nCompactAt) {
-        RadixSort(keys, m_arrScratch);
+        RadixSort(keys, list.scratch);
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         list.nCompactAt = std::max(kCompactFrom, 2 * keys.size());
     }
     keys.push_back(nKey);
 }
 
-void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
+void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound, CKeyList& pixels, CKeyList& hot) {
     if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) {
         // Segments with a common end can only overlap.
         if (!bFound)
@@ -380,9 +441,9 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound) {
         const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
         const uint64_t nKey = SweepKey(p);
         // Many segments through one point give one crossing many times.
-        AddKey(m_pixelList, nKey);
+        AddKey(pixels, nKey);
         if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
-            AddKey(m_hotList, nKey);
+            AddKey(hot, nKey);
         bFound = true;
     } else if (!bFound) {
         bFound =
@@ -453,13 +514,62 @@ void CNoder::FindHits() {
     const size_t n = m_arrSegments.size();
     m_arrHitStart.resize(n + 1);
     m_arrHitPixels.clear();
-    m_arrHitPixels.reserve(3 * n);
     m_arrBent.assign(n, 0);
     m_arrCornerTouches.clear();
-    for (size_t i = 0; i < n; ++i) {
+    // Room for the ends and a crossing or two on each segment.
+    m_arrHitPixels.reserve(3 * n);
+    const unsigned nParts = Parts();
+    if (nParts == 1) {
+        FindHitsOf(0, n, m_arrHitPixels, m_arrCornerTouches, m_arrHits);
+    } else {
+        // Runs of segments, each listing its hits on its own from 0; joined
+        // in order.
+        struct CPart {
+            std::vector<uint32_t> hitPixels;
+            std::vector<std::pair<uint32_t, uint32_t>> cornerTouches;
+            std::vector<CHit> hits;
+        };
+        std::vector<CPart> parts(nParts);
+        const auto first = [&](unsigned k) { return n * k / nParts; };
+        RunParts(nParts, [&](unsigned k) {
+            // Part 0 lists its hits in the lists themselves.
+            CPart& part = parts[k];
+            if (k == 0) {
+                FindHitsOf(first(k), first(k + 1), m_arrHitPixels, m_arrCornerTouches, m_arrHits);
+            } else {
+                part.hitPixels.reserve(3 * (first(k + 1) - first(k)));
+                FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
+            }
+        });
+        size_t nHits = m_arrHitPixels.size(), nTouches = m_arrCornerTouches.size();
+        for (const CPart& part : parts) {
+            nHits += part.hitPixels.size();
+            nTouches += part.cornerTouches.size();
+        }
+        m_arrHitPixels.reserve(nHits);
+        m_arrCornerTouches.reserve(nTouches);
+        for (unsigned k = 1; k < nParts; ++k) {
+            CPart& part = parts[k];
+            const uint32_t nBase = uint32_t(m_arrHitPixels.size());
+            for (size_t i = first(k); i < first(k + 1); ++i)
+                m_arrHitStart[i] += nBase;
+            m_arrHitPixels.insert(m_arrHitPixels.end(), part.hitPixels.begin(), part.hitPixels.end());
+            m_arrCornerTouches.insert(m_arrCornerTouches.end(), part.cornerTouches.begin(),
+                                      part.cornerTouches.end());
+            part = CPart();
+        }
+    }
+    m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
+}
+
+// FindHits for segments [nBegin, nEnd): their hits appended to hitPixels
+// (m_arrHitStart[i] counts from the list's start) and cornerTouches.
+void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPixels,
+                        std::vector<std::pair<uint32_t, uint32_t>>& cornerTouches, std::vector<CHit>& hits) {
+    for (size_t i = nBegin; i < nEnd; ++i) {
         const CSegment& s = m_arrSegments[i];
-        m_arrHitStart[i] = uint32_t(m_arrHitPixels.size());
-        m_arrHits.clear();
+        m_arrHitStart[i] = uint32_t(hitPixels.size());
+        hits.clear();
         const int64_t dx = int64_t(s.b.x) - s.a.x, dy = int64_t(s.b.y) - s.a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
@@ -470,22 +580,21 @@ void CNoder::FindHits() {
                 const uint32_t nPixel = m_pixelCells.arrItems[k];
                 if (eContact != kMeetsPixel) {
                     if (eContact == kTouchesCorner)
-                        m_arrCornerTouches.push_back({uint32_t(i), nPixel});
+                        cornerTouches.push_back({uint32_t(i), nPixel});
                     continue;
                 }
                 const bool bExact = Cross(s.a, s.b, p) == 0;
                 if (!bExact && m_arrHot[nPixel])
                     m_arrBent[i] = 1;
-                m_arrHits.push_back({Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
-                                     nPixel | (bExact ? kExactHit : 0)});
+                hits.push_back({Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
+                                nPixel | (bExact ? kExactHit : 0)});
             }
         });
-        SortSmall(m_arrHits.data(), m_arrHits.data() + m_arrHits.size(),
+        SortSmall(hits.data(), hits.data() + hits.size(),
                   [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
-        for (const CHit& h : m_arrHits)
-            m_arrHitPixels.push_back(h.nPixel);
+        for (const CHit& h : hits)
+            hitPixels.push_back(h.nPixel);
     }
-    m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
 }
 
 // A bent segment makes every pixel it meets hot, which bends the segments
@@ -673,9 +782,10 @@ void CNoder::Build(CNodedGraph& graph) {
 
 } // namespace
 
-void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck) {
+void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck,
+               unsigned nParts) {
     CNodingStats stats;
-    CNoder noder;
+    CNoder noder(nParts);
     noder.Take(edges, stats);
     noder.Run(graph, stats, bCheck);
     if (pStats)
@@ -688,7 +798,7 @@ void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph) {
 
 void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph) {
     CNodingStats stats;
-    CNoder noder;
+    CNoder noder(0);
     noder.Take(edges, stats);
     std::vector<CInputEdge>().swap(edges);
     noder.Run(graph, stats, false);

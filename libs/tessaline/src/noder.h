@@ -36,6 +36,10 @@ struct CNodingStats {
 // cross or a vertex inside an edge, and snap again around anything found.
 // Snap rounding leaves neither, so the check (which costs about as much as
 // finding the crossings) is a second opinion for tests and debugging.
-void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck);
+// nParts > 0 splits the steps that run in parallel into that many parts
+// whatever the job's size (0: by the size and the cores); the arrangement
+// is the same for every count.
+void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNodingStats* pStats, bool bCheck,
+               unsigned nParts = 0);
 
 } // namespace tessaline

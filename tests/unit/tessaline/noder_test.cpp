@@ -494,7 +494,8 @@ std::ostream& operator<<(std::ostream& os, const CRandomCase& c) {
 class NoderRandom : public ::testing::TestWithParam<CRandomCase> {};
 
 // Random rings of random regions: the checker's rules hold and the windings
-// agree at sample points; shuffling the input changes nothing.
+// agree at sample points; shuffling the input or splitting the work into
+// parts changes nothing.
 TEST_P(NoderRandom, IsPlanarAndKeepsWindings) {
     const CRandomCase& c = GetParam();
     std::mt19937_64 random(c.nLow * 31 + c.nRings);
@@ -528,6 +529,12 @@ TEST_P(NoderRandom, IsPlanarAndKeepsWindings) {
         NodeEdges(shuffled, again);
         EXPECT_EQ(again.vertices.size(), graph.vertices.size());
         EXPECT_EQ(Describe(again), Describe(graph)) << "trial " << nTrial;
+        // Split into parts run side by side, as large jobs are: the same
+        // arrangement, vertex for vertex.
+        CNodedGraph parted;
+        NodeEdges(input, parted, nullptr, false, 2 + nTrial % 3);
+        EXPECT_TRUE(parted.vertices == graph.vertices) << "trial " << nTrial;
+        EXPECT_EQ(Describe(parted), Describe(graph)) << "trial " << nTrial;
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "first failing trial " << nTrial;
             return;
