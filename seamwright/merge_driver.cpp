@@ -8,6 +8,7 @@
 #include "dff_database.h"
 #include "geometry.h"
 #include "polygon_codec.h"
+#include "protocol_words.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ int CMergeDriver::Run() {
             CResultChain chain(pResult);
             WriteResult(chain.Get());
         }
-        const int32_t nClosing = 0;
-        Corvane::WriteToPipe(&nClosing, 1, true);
+        Corvane::WriteToPipe(&kResultEnd, 1, true);
 
         const double dOutputEnd = Corvane::ElapsedSeconds();
         m_pMerger.reset();
@@ -106,24 +106,24 @@ int32_t CMergeDriver::ReadCommands() {
             continue;
         }
         switch (nCommand) {
-        case 0:
+        case kCommandNoMerge:
             return 0;
-        case -1:
+        case kCommandSettings:
             ReadSettings();
             break;
-        case -2:
-            return 1;
-        case -3:
-            return 4;
-        case -4:
-            return 2;
-        case -5:
-            return 3;
-        case -6:
+        case kCommandMergeUnion:
+            return kOperationUnion;
+        case kCommandMergeXor:
+            return kOperationXor;
+        case kCommandMergeIntersection:
+            return kOperationIntersection;
+        case kCommandMergeDifference:
+            return kOperationDifference;
+        case kCommandParameter:
             m_nParameter = ReadWord();
             break;
         default:
-            // Unknown commands below -6 carry no words: skip them.
+            // Unknown commands below kCommandParameter carry no words: skip them.
             break;
         }
     }
@@ -167,17 +167,14 @@ void CMergeDriver::DropWords(int64_t nWords) {
 }
 
 void CMergeDriver::ReadSettings() {
-    int32_t aWords[7];
-    for (int32_t& nWord : aWords)
-        nWord = ReadWord();
+    // The record's fields in record order.
+    static int32_t MergeSettings::*const kFields[kSettingsWords] = {
+        &MergeSettings::S1, &MergeSettings::S2, &MergeSettings::S3, &MergeSettings::S4,
+        &MergeSettings::S5, &MergeSettings::S6, &MergeSettings::S7,
+    };
     MergeSettings settings;
-    settings.S1 = aWords[0];
-    settings.S5 = aWords[1];
-    settings.S6 = aWords[2];
-    settings.S7 = aWords[3];
-    settings.S2 = aWords[4];
-    settings.S3 = aWords[5];
-    settings.S4 = aWords[6];
+    for (ESettingsField eField : kSettingsWireOrder)
+        settings.*kFields[eField] = ReadWord();
     if (m_pMerger)
         m_pMerger->SetSettings(&settings);
 }

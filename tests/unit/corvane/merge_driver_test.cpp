@@ -14,6 +14,7 @@
 #include "corvane.h"
 #include "dff_database.h"
 #include "geometry.h"
+#include "protocol_words.h"
 #include "scripted_platform.h"
 
 using ::testing::ElementsAre;
@@ -165,7 +166,7 @@ class MergeDriverTest : public ::testing::Test {
 
 TEST_F(MergeDriverTest, OpensBothPipesFromTheCommandLineAndAnswers) {
     m_engine.m_results = {StraightPolygon(2)};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run("\\\\.\\pipe\\abc"), 0);
     EXPECT_THAT(m_platform.m_opened,
                 ElementsAre(std::make_pair(std::string("\\\\.\\pipe\\abc_forward"), false),
@@ -184,7 +185,8 @@ TEST_F(MergeDriverTest, TimingLinesLeaveTheMergeOut) {
     m_platform.m_nFrequency = 1000;
     m_platform.m_counterValues = {7000, 7000, 8500, 99000, 100000, 100250};
     m_engine.m_results = {StraightPolygon(3), StraightPolygon(1)};
-    m_platform.SendWords({-1, 1, 2, 3, 4, 5, 6, 7, -9, -6, 4, -4});
+    m_platform.SendWords(
+        {kCommandSettings, 1, 2, 3, 4, 5, 6, 7, -9, kCommandParameter, 4, kCommandMergeIntersection});
     EXPECT_EQ(Run(), 0);
     EXPECT_THAT(LinesStartingWith("Corvane READ"),
                 ElementsAre("Corvane READ time = 1.500000, read 48 bytes\n"));
@@ -203,7 +205,7 @@ TEST_F(MergeDriverTest, MergeFailuresAnswerOnlyTheClosingWord) {
         m_engine = CFakeMerger();
         m_engine.m_answer = answer;
         m_engine.m_results = {StraightPolygon(3)};
-        m_platform.SendWords({3, 1, 2, 3, -5});
+        m_platform.SendWords({3, 1, 2, 3, kCommandMergeDifference});
         EXPECT_EQ(Run(), 0);
         EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(0));
         EXPECT_THAT(m_engine.m_calls, ElementsAre("AddPolygon 3", "Merge 3 1", "Release"));
@@ -215,7 +217,7 @@ TEST_F(MergeDriverTest, MergeFailuresAnswerOnlyTheClosingWord) {
 TEST_F(MergeDriverTest, RejectedBlockSkipsTheMergeButKeepsReadingInStep) {
     m_engine.m_nRejectCount = 2;
     m_engine.m_results = {StraightPolygon(3)};
-    m_platform.SendWords({3, 1, 2, 3, 2, 8, 9, -6, 5, 1, 77, -2, 123});
+    m_platform.SendWords({3, 1, 2, 3, 2, 8, 9, kCommandParameter, 5, 1, 77, kCommandMergeUnion, 123});
     EXPECT_EQ(Run(), 0);
     EXPECT_THAT(m_engine.m_blocks, ElementsAre(Words{1, 2, 3}, Words{8, 9}, Words{77}));
     EXPECT_THAT(m_engine.m_calls, ElementsAre("AddPolygon 3", "AddPolygon 2", "AddPolygon 1", "Release"));
@@ -231,7 +233,7 @@ TEST_F(MergeDriverTest, BlockTooLargeToHoldIsReadThroughAndDropped) {
     m_engine.m_results = {StraightPolygon(3)};
     m_platform.SendWords({nHuge});
     m_platform.SendZeros(static_cast<uint64_t>(nHuge) * 4);
-    m_platform.SendWords({-6, 9, 2, 4, 5, -3});
+    m_platform.SendWords({kCommandParameter, 9, 2, 4, 5, kCommandMergeXor});
     EXPECT_EQ(Run(), 0);
 
     EXPECT_THAT(m_engine.m_blocks, ElementsAre(Words{4, 5}));
@@ -272,7 +274,7 @@ TEST_F(MergeDriverTest, BlockArrayGrowsByTheMarginAndIsReused) {
             m_platform.SendWords({c.nInputWords});
             m_platform.SendZeros(static_cast<uint64_t>(c.nInputWords) * 4);
         }
-        m_platform.SendWords({-2});
+        m_platform.SendWords({kCommandMergeUnion});
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(Corvane::GetBlockCapacity(), c.nCapacityAfter);
     }
@@ -287,7 +289,7 @@ TEST_F(MergeDriverTest, ResultPolygonLargerThanTheBlockArrayGoesOutWithoutGrowin
     const int64_t nSize = 2 + 3 * int64_t(87379) + 2 * 2;
     ASSERT_EQ(nSize, 0x40000 - 1);
     m_engine.m_results = {polygon, StraightPolygon(2)};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
     const Words written = m_platform.WrittenWords();
@@ -305,7 +307,7 @@ TEST_F(MergeDriverTest, ResultPolygonTooLargeForAnyArrayStillGoesOutWhole) {
     const int nVertices = 300000;
     const int64_t nSize = 3 * int64_t(nVertices) - 1; // 3.6 MB of words
     m_engine.m_results = {StraightPolygon(2), StraightPolygon(nVertices), StraightPolygon(1)};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     g_nNothrowArrayLimit = 2 << 20;
     const int nExit = Run();
     g_nNothrowArrayLimit = SIZE_MAX;
@@ -329,7 +331,7 @@ TEST_F(MergeDriverTest, BlockLargerThanTheArrayThenASmallerOneReusesIt) {
     const int32_t nBig = 0x40000 + 10;
     m_platform.SendWords({nBig});
     m_platform.SendZeros(static_cast<uint64_t>(nBig) * 4);
-    m_platform.SendWords({3, 7, 8, 9, 0});
+    m_platform.SendWords({3, 7, 8, 9, kCommandNoMerge});
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Corvane::GetBlockCapacity(), nBig + 1024);
     ASSERT_EQ(m_engine.m_blocks.size(), 2u);
@@ -339,7 +341,7 @@ TEST_F(MergeDriverTest, BlockLargerThanTheArrayThenASmallerOneReusesIt) {
 
 TEST_F(MergeDriverTest, RecordsWithoutVerticesAreWrittenAsNothing) {
     m_engine.m_results = {{}, StraightPolygon(1), {}, StraightPolygon(2), {}};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run(), 0);
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(2, 0, 1, 5, 0, 1, 1, 3, 0, 0));
     EXPECT_EQ(m_engine.m_nLiveAtRelease, 0);
@@ -347,7 +349,7 @@ TEST_F(MergeDriverTest, RecordsWithoutVerticesAreWrittenAsNothing) {
 }
 
 TEST_F(MergeDriverTest, NoEngineMeansInputIsReadAndOnlyTheZeroWordAnswered) {
-    m_platform.SendWords({2, 1, 1, -1, 1, 2, 3, 4, 5, 6, 7, -2, 55});
+    m_platform.SendWords({2, 1, 1, kCommandSettings, 1, 2, 3, 4, 5, 6, 7, kCommandMergeUnion, 55});
     CMergeDriver driver("\\\\.\\pipe\\job", &CreateNoMerger);
     EXPECT_EQ(driver.Run(), 0);
     EXPECT_EQ(g_nFactoryCalls, 1);
@@ -376,7 +378,7 @@ TEST_F(MergeDriverTest, PipesThatDoNotOpenMeanNoWork) {
             m_platform.m_openReadSteps.push_back({false, 2, 0, 1});
         if (c.bOutFails)
             m_platform.m_openWriteSteps.push_back({false, 2, 0, 1});
-        m_platform.SendWords({-2});
+        m_platform.SendWords({kCommandMergeUnion});
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(g_nFactoryCalls, 0);
         EXPECT_THAT(m_platform.m_readSizes, IsEmpty());
@@ -412,7 +414,7 @@ TEST_F(MergeDriverTest, CommandLineTooLongForTheNameBufferMeansNoWork) {
 TEST_F(MergeDriverTest, AnswerPipeClosedByTheHostEndsTheJobNormally) {
     m_engine.m_results = {StraightPolygon(4), StraightPolygon(4)};
     m_platform.m_writeSteps.push_back({false, kErrorNoData, 0, 1000000});
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(m_platform.m_writeSizes.size(), 1u);
     EXPECT_EQ(m_platform.m_nPauses, 0);
