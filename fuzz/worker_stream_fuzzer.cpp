@@ -104,12 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         std::memcpy(words.data(), pData, words.size() * 4);
 
     CScriptedPlatform platform;
-    Corvane::ResetForTests();
-    Corvane::SetPlatform(&platform);
+    Corvane transport(platform);
     platform.SendWords(words);
     bool bWaiting = false;
     try {
-        CMergeDriver driver("\\\\.\\pipe\\fuzz");
+        CMergeDriver driver("\\\\.\\pipe\\fuzz", transport);
         if (driver.Run() != 0)
             Fail("exit code not 0", 0);
     } catch (const CWouldBlock&) {
@@ -119,8 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         Fail("the process ended on a stream that reads without errors", 0);
     }
     const std::vector<int32_t> answer = platform.WrittenWords();
-    Corvane::ResetForTests();
-    Corvane::SetPlatform(nullptr);
 
     const SInputView view = ViewInput(words);
     if (bWaiting) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -135,20 +136,21 @@ std::vector<Vertex> StraightPolygon(int nVertices) {
 class MergeDriverTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(&m_platform);
         g_pFake = &m_engine;
         g_nFactoryCalls = 0;
         m_engine.m_pClock = &m_platform;
     }
-    void TearDown() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(nullptr);
-        g_pFake = nullptr;
+    void TearDown() override { g_pFake = nullptr; }
+
+    // A fresh platform and transport, for the next case of a table.
+    void Restart() {
+        m_pCorvane.reset();
+        m_platform = CScriptedPlatform();
+        m_pCorvane.reset(new Corvane(m_platform));
     }
 
     int Run(const char* pszCommandLine = "\\\\.\\pipe\\job") {
-        CMergeDriver driver(pszCommandLine, &CreateFakeMerger);
+        CMergeDriver driver(pszCommandLine, *m_pCorvane, &CreateFakeMerger);
         return driver.Run();
     }
 
@@ -161,6 +163,7 @@ class MergeDriverTest : public ::testing::Test {
     }
 
     CScriptedPlatform m_platform;
+    std::unique_ptr<Corvane> m_pCorvane{new Corvane(m_platform)};
     CFakeMerger m_engine;
 };
 
@@ -177,7 +180,7 @@ TEST_F(MergeDriverTest, OpensBothPipesFromTheCommandLineAndAnswers) {
     EXPECT_EQ(m_platform.m_debugLines.front(), "Corvane started\n");
     // Shut down: both pipes closed, the transfer buffer gone.
     EXPECT_EQ(m_platform.m_closed.size(), 2u);
-    EXPECT_FALSE(Corvane::HasTransferBuffer());
+    EXPECT_FALSE(m_pCorvane->HasTransferBuffer());
 }
 
 TEST_F(MergeDriverTest, TimingLinesLeaveTheMergeOut) {
@@ -200,8 +203,7 @@ TEST_F(MergeDriverTest, MergeFailuresAnswerOnlyTheClosingWord) {
     for (auto answer : {CFakeMerger::EAnswer::Null, CFakeMerger::EAnswer::ThrowInt,
                         CFakeMerger::EAnswer::ThrowStd, CFakeMerger::EAnswer::ThrowBadAlloc}) {
         SCOPED_TRACE(static_cast<int>(answer));
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         m_engine = CFakeMerger();
         m_engine.m_answer = answer;
         m_engine.m_results = {StraightPolygon(3)};
@@ -239,7 +241,7 @@ TEST_F(MergeDriverTest, BlockTooLargeToHoldIsReadThroughAndDropped) {
     EXPECT_THAT(m_engine.m_blocks, ElementsAre(Words{4, 5}));
     EXPECT_THAT(m_engine.m_calls, ElementsAre("AddPolygon 2", "Release"));
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(0));
-    EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0x40000);
     EXPECT_EQ(LinesStartingWith("Corvane : input block too large").size(), 1u);
     const long long nBytes = 4LL * (1 + nHuge + 2 + 3 + 1);
     EXPECT_THAT(LinesStartingWith("Corvane READ"),
@@ -264,8 +266,7 @@ TEST_F(MergeDriverTest, BlockArrayGrowsByTheMarginAndIsReused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nInputWords << " " << c.nResultVertices);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         m_engine = CFakeMerger();
         m_engine.m_pClock = &m_platform;
         if (c.nResultVertices != 0)
@@ -276,7 +277,7 @@ TEST_F(MergeDriverTest, BlockArrayGrowsByTheMarginAndIsReused) {
         }
         m_platform.SendWords({kCommandMergeUnion});
         EXPECT_EQ(Run(), 0);
-        EXPECT_EQ(Corvane::GetBlockCapacity(), c.nCapacityAfter);
+        EXPECT_EQ(m_pCorvane->GetBlockCapacity(), c.nCapacityAfter);
     }
 }
 
@@ -291,7 +292,7 @@ TEST_F(MergeDriverTest, ResultPolygonLargerThanTheBlockArrayGoesOutWithoutGrowin
     m_engine.m_results = {polygon, StraightPolygon(2)};
     m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0x40000);
     const Words written = m_platform.WrittenWords();
     ASSERT_EQ(written.size(), static_cast<size_t>(nSize + 1 + 6 + 1));
     EXPECT_THAT(Words(written.begin(), written.begin() + 14),
@@ -333,7 +334,7 @@ TEST_F(MergeDriverTest, BlockLargerThanTheArrayThenASmallerOneReusesIt) {
     m_platform.SendZeros(static_cast<uint64_t>(nBig) * 4);
     m_platform.SendWords({3, 7, 8, 9, kCommandNoMerge});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Corvane::GetBlockCapacity(), nBig + 1024);
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), nBig + 1024);
     ASSERT_EQ(m_engine.m_blocks.size(), 2u);
     EXPECT_EQ(m_engine.m_blocks[0].size(), static_cast<size_t>(nBig));
     EXPECT_EQ(m_engine.m_blocks[1], (Words{7, 8, 9}));
@@ -350,7 +351,7 @@ TEST_F(MergeDriverTest, RecordsWithoutVerticesAreWrittenAsNothing) {
 
 TEST_F(MergeDriverTest, NoEngineMeansInputIsReadAndOnlyTheZeroWordAnswered) {
     m_platform.SendWords({2, 1, 1, kCommandSettings, 1, 2, 3, 4, 5, 6, 7, kCommandMergeUnion, 55});
-    CMergeDriver driver("\\\\.\\pipe\\job", &CreateNoMerger);
+    CMergeDriver driver("\\\\.\\pipe\\job", *m_pCorvane, &CreateNoMerger);
     EXPECT_EQ(driver.Run(), 0);
     EXPECT_EQ(g_nFactoryCalls, 1);
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(0));
@@ -371,8 +372,7 @@ TEST_F(MergeDriverTest, PipesThatDoNotOpenMeanNoWork) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         g_nFactoryCalls = 0;
         if (c.bInFails)
             m_platform.m_openReadSteps.push_back({false, 2, 0, 1});
@@ -398,8 +398,7 @@ TEST_F(MergeDriverTest, CommandLineTooLongForTheNameBufferMeansNoWork) {
     const Case cases[] = {{251, 1}, {252, 0}, {5000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nLength);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         g_nFactoryCalls = 0;
         const std::string strCommandLine(c.nLength, 'p');
         EXPECT_EQ(Run(strCommandLine.c_str()), 0);
