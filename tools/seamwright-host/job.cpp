@@ -2,36 +2,42 @@
 
 namespace {
 
-const struct {
+struct SMergeOp {
     EMergeOp eOp;
     int32_t nCommand;
     const char* pszName;
-} kMergeOps[] = {
+};
+
+const SMergeOp kMergeOps[] = {
     {EMergeOp::Union, kCommandMergeUnion, "union"},
     {EMergeOp::Xor, kCommandMergeXor, "xor"},
     {EMergeOp::Intersection, kCommandMergeIntersection, "intersection"},
     {EMergeOp::Difference, kCommandMergeDifference, "difference"},
 };
 
+// The table's row of eOp; none for EMergeOp::None.
+const SMergeOp* FindMergeOp(EMergeOp eOp) {
+    for (const SMergeOp& op : kMergeOps)
+        if (op.eOp == eOp)
+            return &op;
+    return nullptr;
+}
+
 } // namespace
 
 int32_t MergeCommandWord(EMergeOp eOp) {
-    for (const auto& op : kMergeOps)
-        if (op.eOp == eOp)
-            return op.nCommand;
-    return kCommandNoMerge;
+    const SMergeOp* pOp = FindMergeOp(eOp);
+    return pOp != nullptr ? pOp->nCommand : static_cast<int32_t>(kCommandNoMerge);
 }
 
 EMergeOp MergeOpOfCommand(int32_t nWord) {
-    for (const auto& op : kMergeOps)
+    for (const SMergeOp& op : kMergeOps)
         if (op.nCommand == nWord)
             return op.eOp;
     return EMergeOp::None;
 }
 
 const char* MergeOpName(EMergeOp eOp) {
-    for (const auto& op : kMergeOps)
-        if (op.eOp == eOp)
-            return op.pszName;
-    return "none";
+    const SMergeOp* pOp = FindMergeOp(eOp);
+    return pOp != nullptr ? pOp->pszName : "none";
 }
