@@ -9,6 +9,7 @@
 
 #include "corvane.h"
 #include "merge_driver.h"
+#include "protocol_words.h"
 #include "scripted_platform.h"
 
 // Blocks of any announced size are part of the protocol: a size the process
@@ -58,23 +59,20 @@ SInputView ViewInput(const std::vector<int32_t>& words) {
     size_t i = 0;
     while (i < words.size()) {
         const int32_t nCommand = words[i++];
+        if (IsClosingCommand(nCommand)) {
+            view.bClosed = true;
+            view.nClosing = nCommand;
+            return view;
+        }
+        const size_t n = WordsAfterCommand(nCommand);
         if (nCommand > 0) {
-            const size_t n = static_cast<size_t>(nCommand);
             if (words.size() - i < n)
                 return view;
             const int32_t nSet = words[i];
             if ((nSet & ~3) != 0 || !IsPolygonEncoding(&words[i + 1], n - 1, true))
                 view.bInvalidBlock = true;
-            i += n;
-        } else if (nCommand == -1) {
-            i += 7;
-        } else if (nCommand == -6) {
-            i += 1;
-        } else if (nCommand >= -5) {
-            view.bClosed = true;
-            view.nClosing = nCommand;
-            return view;
         }
+        i += n;
     }
     return view;
 }
@@ -106,12 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         std::memcpy(words.data(), pData, words.size() * 4);
 
     CScriptedPlatform platform;
-    Corvane::ResetForTests();
-    Corvane::SetPlatform(&platform);
+    Corvane transport(platform);
     platform.SendWords(words);
     bool bWaiting = false;
     try {
-        CMergeDriver driver("\\\\.\\pipe\\fuzz");
+        CMergeDriver driver("\\\\.\\pipe\\fuzz", transport);
         if (driver.Run() != 0)
             Fail("exit code not 0", 0);
     } catch (const CWouldBlock&) {
@@ -121,8 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         Fail("the process ended on a stream that reads without errors", 0);
     }
     const std::vector<int32_t> answer = platform.WrittenWords();
-    Corvane::ResetForTests();
-    Corvane::SetPlatform(nullptr);
 
     const SInputView view = ViewInput(words);
     if (bWaiting) {
@@ -135,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (!view.bClosed)
         Fail("finished without a closing command", 0);
     CheckAnswer(answer);
-    if ((view.nClosing == 0 || view.bInvalidBlock) && answer.size() != 1)
+    if ((view.nClosing == kCommandNoMerge || view.bInvalidBlock) && answer.size() != 1)
         Fail("no merge or an invalid block, yet result blocks came", 0);
     return 0;
 }

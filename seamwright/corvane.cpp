@@ -5,27 +5,10 @@
 #include <cstring>
 #include <new>
 
-CPipePlatform* Corvane::s_pPlatform = nullptr;
-CPipeHandle Corvane::s_hIncoming;
-CPipeHandle Corvane::s_hOutgoing;
-std::unique_ptr<int32_t[]> Corvane::s_pTransfer;
-uint32_t Corvane::s_nReadPos = 0;
-uint32_t Corvane::s_nReadEnd = 0;
-uint32_t Corvane::s_nWriteCount = 0;
-std::unique_ptr<int32_t[]> Corvane::s_pBlockArray;
-int32_t Corvane::s_nBlockCapacity = 0;
-int64_t Corvane::s_nClockBase = 0;
-int64_t Corvane::s_nClockFrequency = 0;
-bool Corvane::s_bOutputDropped = false;
-
 namespace {
 
 const char kHangText[] = "Hang detected : the pipe was not created";
 const char kHangCaption[] = "Holmvik Inc Outstand Merger Utility";
-
-CPipePlatform& Platform(CPipePlatform* pPlatform) {
-    return pPlatform != nullptr ? *pPlatform : GetWin32PipePlatform();
-}
 
 // The host has closed its end: retrying cannot help.
 bool IsClosedPipeError(uint32_t nError) {
@@ -35,30 +18,18 @@ bool IsClosedPipeError(uint32_t nError) {
 
 } // namespace
 
-void Corvane::SetPlatform(CPipePlatform* pPlatform) {
-    s_pPlatform = pPlatform;
+Corvane::Corvane(CPipePlatform& platform) : m_platform(platform) {}
+
+Corvane& Corvane::ProcessInstance() {
+    static Corvane s_instance(GetWin32PipePlatform());
+    return s_instance;
 }
 
 void Corvane::DebugOutput(const char* pszText) {
-    Platform(s_pPlatform).DebugOutput(pszText);
-}
-
-void Corvane::ResetForTests() {
-    s_hIncoming.Reset();
-    s_hOutgoing.Reset();
-    s_pTransfer.reset();
-    s_nReadPos = 0;
-    s_nReadEnd = 0;
-    s_nWriteCount = 0;
-    s_pBlockArray.reset();
-    s_nBlockCapacity = 0;
-    s_nClockBase = 0;
-    s_nClockFrequency = 0;
-    s_bOutputDropped = false;
+    m_platform.DebugOutput(pszText);
 }
 
 bool Corvane::OpenPipe(const char* pszName, bool bForWriting, const char* pszWho, CPipeHandle& hPipe) {
-    CPipePlatform& platform = Platform(s_pPlatform);
     char szMessage[kMessageChars];
 
     // The name goes through a fixed buffer; a longer one is refused rather
@@ -67,63 +38,63 @@ bool Corvane::OpenPipe(const char* pszName, bool bForWriting, const char* pszWho
     const size_t nLength = pszName != nullptr ? std::strlen(pszName) : 0;
     if (pszName == nullptr || nLength + 1 > sizeof(szName)) {
         std::snprintf(szMessage, sizeof(szMessage), "Corvane::%s : pipe name too long\n", pszWho);
-        platform.DebugOutput(szMessage);
+        m_platform.DebugOutput(szMessage);
         return false;
     }
     std::memcpy(szName, pszName, nLength + 1);
 
     for (int nTry = 0; nTry < kOpenTries; ++nTry) {
         uint32_t nError = 0;
-        const PipeHandle hOpened = platform.OpenPipe(szName, bForWriting, &nError);
+        const PipeHandle hOpened = m_platform.OpenPipe(szName, bForWriting, &nError);
         if (hOpened != InvalidPipeHandle()) {
-            hPipe.Reset(hOpened, &platform);
+            hPipe.Reset(hOpened, &m_platform);
             return true;
         }
         if (nError != kErrorPipeBusy) {
             std::snprintf(szMessage, sizeof(szMessage), "Corvane::%s : Could not open pipe\n", pszWho);
-            platform.DebugOutput(szMessage);
+            m_platform.DebugOutput(szMessage);
             return false;
         }
-        platform.WaitForPipe(szName, kBusyWaitMs);
+        m_platform.WaitForPipe(szName, kBusyWaitMs);
     }
     if (!bForWriting) {
-        platform.DebugOutput("Hang detected : the pipe was not created\n");
+        m_platform.DebugOutput("Hang detected : the pipe was not created\n");
     }
-    platform.ShowMessageBox(kHangText, kHangCaption);
+    m_platform.ShowMessageBox(kHangText, kHangCaption);
     return false;
 }
 
 void Corvane::CreateClientPipeIn(const char* pszName) {
-    if (s_hIncoming)
+    if (m_hIncoming)
         return;
-    if (!OpenPipe(pszName, false, "CreateClientPipeIn", s_hIncoming))
+    if (!OpenPipe(pszName, false, "CreateClientPipeIn", m_hIncoming))
         return;
-    if (!s_pTransfer) {
-        s_pTransfer.reset(new (std::nothrow) int32_t[kBufferWords]);
-        if (!s_pTransfer) {
-            Platform(s_pPlatform).DebugOutput("Corvane::CreateClientPipeIn : out of memory\n");
-            s_hIncoming.Reset();
+    if (!m_pTransfer) {
+        m_pTransfer.reset(new (std::nothrow) int32_t[kBufferWords]);
+        if (!m_pTransfer) {
+            m_platform.DebugOutput("Corvane::CreateClientPipeIn : out of memory\n");
+            m_hIncoming.Reset();
             return;
         }
     }
-    s_nWriteCount = 0;
-    s_nReadPos = 0;
-    s_nReadEnd = 0;
+    m_nWriteCount = 0;
+    m_nReadPos = 0;
+    m_nReadEnd = 0;
 }
 
 void Corvane::CreateClientPipeOut(const char* pszName) {
-    if (s_hOutgoing)
+    if (m_hOutgoing)
         return;
-    if (!OpenPipe(pszName, true, "CreateClientPipeOut", s_hOutgoing))
+    if (!OpenPipe(pszName, true, "CreateClientPipeOut", m_hOutgoing))
         return;
-    if (!s_pBlockArray) {
-        s_pBlockArray.reset(new (std::nothrow) int32_t[kBufferWords]);
-        if (!s_pBlockArray) {
-            Platform(s_pPlatform).DebugOutput("Corvane::CreateClientPipeOut : out of memory\n");
-            s_hOutgoing.Reset();
+    if (!m_pBlockArray) {
+        m_pBlockArray.reset(new (std::nothrow) int32_t[kBufferWords]);
+        if (!m_pBlockArray) {
+            m_platform.DebugOutput("Corvane::CreateClientPipeOut : out of memory\n");
+            m_hOutgoing.Reset();
             return;
         }
-        s_nBlockCapacity = static_cast<int32_t>(kBufferWords);
+        m_nBlockCapacity = static_cast<int32_t>(kBufferWords);
     }
 }
 
@@ -134,19 +105,19 @@ bool Corvane::ReplaceBlockArray(int64_t nWords) {
     std::unique_ptr<int32_t[]> pNew(new (std::nothrow) int32_t[static_cast<size_t>(nWords)]);
     if (!pNew)
         return false;
-    s_pBlockArray = std::move(pNew);
-    s_nBlockCapacity = static_cast<int32_t>(nWords);
+    m_pBlockArray = std::move(pNew);
+    m_nBlockCapacity = static_cast<int32_t>(nWords);
     return true;
 }
 
 bool Corvane::ReadFromPipe(int32_t* pWords, uint32_t nCount) {
-    const uint32_t nTake = std::min(nCount, s_nReadEnd - s_nReadPos);
+    const uint32_t nTake = std::min(nCount, m_nReadEnd - m_nReadPos);
     if (nTake != 0) {
-        std::memcpy(pWords, s_pTransfer.get() + s_nReadPos, nTake * sizeof(int32_t));
-        s_nReadPos += nTake;
-        if (s_nReadPos == s_nReadEnd) {
-            s_nReadPos = 0;
-            s_nReadEnd = 0;
+        std::memcpy(pWords, m_pTransfer.get() + m_nReadPos, nTake * sizeof(int32_t));
+        m_nReadPos += nTake;
+        if (m_nReadPos == m_nReadEnd) {
+            m_nReadPos = 0;
+            m_nReadEnd = 0;
         }
         pWords += nTake;
         nCount -= nTake;
@@ -160,14 +131,13 @@ bool Corvane::ReadFromPipe(int32_t* pWords, uint32_t nCount) {
 }
 
 void Corvane::ReadDirect(uint8_t* pBytes, uint64_t nBytes) {
-    CPipePlatform& platform = Platform(s_pPlatform);
     int nFailures = 0;
     uint32_t nLastError = 0;
     while (nBytes != 0) {
         const uint32_t nAsk = static_cast<uint32_t>(std::min<uint64_t>(nBytes, kChunkBytes));
         uint32_t nRead = 0;
         uint32_t nError = 0;
-        const bool bOk = platform.ReadPipe(s_hIncoming.Get(), pBytes, nAsk, &nRead, &nError);
+        const bool bOk = m_platform.ReadPipe(m_hIncoming.Get(), pBytes, nAsk, &nRead, &nError);
         nRead = std::min(nRead, nAsk);
         pBytes += nRead;
         nBytes -= nRead;
@@ -175,28 +145,27 @@ void Corvane::ReadDirect(uint8_t* pBytes, uint64_t nBytes) {
             continue;
 
         if (nFailures == kReadRetries) {
-            platform.DebugOutput("Corvane::ReadFromPipe : hang detected, terminating ...\n");
-            platform.EndProcess(-1);
+            m_platform.DebugOutput("Corvane::ReadFromPipe : hang detected, terminating ...\n");
+            m_platform.EndProcess(-1);
         }
         if (nFailures == 0 || nError != nLastError) {
             char szMessage[kMessageChars];
             std::snprintf(szMessage, sizeof(szMessage), "Corvane::ReadFromPipe failed with %x\n", nError);
-            platform.DebugOutput(szMessage);
+            m_platform.DebugOutput(szMessage);
         }
         nLastError = nError;
-        platform.Pause(kRetryPauseMs);
+        m_platform.Pause(kRetryPauseMs);
         ++nFailures;
     }
     if (nFailures != 0)
-        platform.DebugOutput("Corvane::ReadFromPipe : finally OK\n");
+        m_platform.DebugOutput("Corvane::ReadFromPipe : finally OK\n");
 }
 
 void Corvane::ReadAhead() {
-    if (!s_pTransfer)
+    if (!m_pTransfer)
         return;
-    CPipePlatform& platform = Platform(s_pPlatform);
     uint32_t nWaiting = 0;
-    if (!platform.PeekPipe(s_hIncoming.Get(), &nWaiting))
+    if (!m_platform.PeekPipe(m_hIncoming.Get(), &nWaiting))
         return;
     nWaiting &= ~3u;
     if (nWaiting == 0)
@@ -204,21 +173,21 @@ void Corvane::ReadAhead() {
     nWaiting = std::min(nWaiting, kChunkBytes);
     uint32_t nRead = 0;
     uint32_t nError = 0;
-    platform.ReadPipe(s_hIncoming.Get(), s_pTransfer.get(), nWaiting, &nRead, &nError);
-    s_nReadPos = 0;
-    s_nReadEnd = std::min(nRead, nWaiting) / 4;
+    m_platform.ReadPipe(m_hIncoming.Get(), m_pTransfer.get(), nWaiting, &nRead, &nError);
+    m_nReadPos = 0;
+    m_nReadEnd = std::min(nRead, nWaiting) / 4;
 }
 
 bool Corvane::WriteToPipe(const int32_t* pWords, uint32_t nCount, bool bFlush) {
-    while (nCount != 0 && !s_bOutputDropped && s_pTransfer) {
-        if (s_nWriteCount == kBufferWords) {
+    while (nCount != 0 && !m_bOutputDropped && m_pTransfer) {
+        if (m_nWriteCount == kBufferWords) {
             WriteLoop(kChunkBytes);
-            s_nWriteCount = 0;
+            m_nWriteCount = 0;
             continue;
         }
-        const uint32_t nTake = std::min(nCount, kBufferWords - s_nWriteCount);
-        std::memcpy(s_pTransfer.get() + s_nWriteCount, pWords, nTake * sizeof(int32_t));
-        s_nWriteCount += nTake;
+        const uint32_t nTake = std::min(nCount, kBufferWords - m_nWriteCount);
+        std::memcpy(m_pTransfer.get() + m_nWriteCount, pWords, nTake * sizeof(int32_t));
+        m_nWriteCount += nTake;
         pWords += nTake;
         nCount -= nTake;
     }
@@ -228,36 +197,35 @@ bool Corvane::WriteToPipe(const int32_t* pWords, uint32_t nCount, bool bFlush) {
 }
 
 bool Corvane::FlushPipe() {
-    if (s_nWriteCount != 0)
-        WriteLoop(s_nWriteCount * 4);
-    s_nWriteCount = 0;
+    if (m_nWriteCount != 0)
+        WriteLoop(m_nWriteCount * 4);
+    m_nWriteCount = 0;
     return true;
 }
 
 void Corvane::WriteLoop(uint32_t nBytes) {
-    if (s_bOutputDropped || !s_pTransfer)
+    if (m_bOutputDropped || !m_pTransfer)
         return;
-    CPipePlatform& platform = Platform(s_pPlatform);
-    const uint8_t* pBytes = reinterpret_cast<const uint8_t*>(s_pTransfer.get());
+    const uint8_t* pBytes = reinterpret_cast<const uint8_t*>(m_pTransfer.get());
     int nFailures = 0;
     while (nBytes != 0) {
         const uint32_t nAsk = std::min(nBytes, kChunkBytes);
         uint32_t nWritten = 0;
         uint32_t nError = 0;
-        if (platform.WritePipe(s_hOutgoing.Get(), pBytes, nAsk, &nWritten, &nError)) {
-            platform.FlushPipeBuffers(s_hOutgoing.Get());
+        if (m_platform.WritePipe(m_hOutgoing.Get(), pBytes, nAsk, &nWritten, &nError)) {
+            m_platform.FlushPipeBuffers(m_hOutgoing.Get());
         } else {
             char szMessage[kMessageChars];
             std::snprintf(szMessage, sizeof(szMessage), "Corvane::FlushPipe failed with %x\n", nError);
-            platform.DebugOutput(szMessage);
+            m_platform.DebugOutput(szMessage);
             // Nobody will read any more: drop the rest instead of retrying
             // without end.
             if (IsClosedPipeError(nError) || nFailures == kWriteRetries) {
-                platform.DebugOutput("Corvane::FlushPipe : giving up, output dropped\n");
-                s_bOutputDropped = true;
+                m_platform.DebugOutput("Corvane::FlushPipe : giving up, output dropped\n");
+                m_bOutputDropped = true;
                 return;
             }
-            platform.Pause(kRetryPauseMs);
+            m_platform.Pause(kRetryPauseMs);
             ++nFailures;
         }
         nWritten = std::min(nWritten, nAsk);
@@ -265,40 +233,39 @@ void Corvane::WriteLoop(uint32_t nBytes) {
         nBytes -= nWritten;
     }
     if (nFailures != 0)
-        platform.DebugOutput("Corvane::FlushPipe : finally OK\n");
+        m_platform.DebugOutput("Corvane::FlushPipe : finally OK\n");
 }
 
 void Corvane::Shutdown() {
-    s_hIncoming.Reset();
-    if (s_hOutgoing) {
+    m_hIncoming.Reset();
+    if (m_hOutgoing) {
         FlushPipe();
-        if (!s_bOutputDropped)
-            Platform(s_pPlatform).FlushPipeBuffers(s_hOutgoing.Get());
-        s_hOutgoing.Reset();
+        if (!m_bOutputDropped)
+            m_platform.FlushPipeBuffers(m_hOutgoing.Get());
+        m_hOutgoing.Reset();
     }
-    s_pTransfer.reset();
-    s_nReadPos = 0;
-    s_nReadEnd = 0;
-    s_nWriteCount = 0;
+    m_pTransfer.reset();
+    m_nReadPos = 0;
+    m_nReadEnd = 0;
+    m_nWriteCount = 0;
 }
 
 double Corvane::ElapsedSeconds() {
-    CPipePlatform& platform = Platform(s_pPlatform);
-    if (s_nClockFrequency == 0) {
+    if (m_nClockFrequency == 0) {
         int64_t nBase = 0;
         int64_t nFrequency = 0;
-        const bool bCounter = platform.ReadCounter(&nBase);
-        const bool bFrequency = platform.ReadCounterFrequency(&nFrequency);
+        const bool bCounter = m_platform.ReadCounter(&nBase);
+        const bool bFrequency = m_platform.ReadCounterFrequency(&nFrequency);
         if (bCounter && bFrequency && nFrequency > 0) {
-            s_nClockBase = nBase;
-            s_nClockFrequency = nFrequency;
+            m_nClockBase = nBase;
+            m_nClockFrequency = nFrequency;
         } else {
-            s_nClockBase = platform.TickCount();
-            s_nClockFrequency = 1000;
+            m_nClockBase = m_platform.TickCount();
+            m_nClockFrequency = 1000;
         }
     }
     int64_t nNow = 0;
-    if (!platform.ReadCounter(&nNow))
-        nNow = platform.TickCount();
-    return static_cast<double>(nNow - s_nClockBase) / static_cast<double>(s_nClockFrequency);
+    if (!m_platform.ReadCounter(&nNow))
+        nNow = m_platform.TickCount();
+    return static_cast<double>(nNow - m_nClockBase) / static_cast<double>(m_nClockFrequency);
 }

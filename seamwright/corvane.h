@@ -7,8 +7,9 @@
 
 // The worker's client side of the host's two named pipes: opens them, moves
 // 32-bit words through them (read-ahead on the way in, collecting on the way
-// out) and keeps the seconds clock. One set of state per process; all calls
-// come from the worker's single thread.
+// out) and keeps the seconds clock. One object holds all of that state and
+// the platform it calls; the worker runs on the process's one instance, over
+// the Win32 calls. All calls come from one thread.
 class Corvane {
   public:
     static constexpr int kOpenTries = 1000;
@@ -23,61 +24,62 @@ class Corvane {
     // Pipe names are formatted into buffers of this size, terminator included.
     static constexpr int kNameChars = 260;
 
-    static void CreateClientPipeIn(const char* pszName);
-    static void CreateClientPipeOut(const char* pszName);
+    // Every platform call goes through platform, which must outlive this.
+    explicit Corvane(CPipePlatform& platform);
+    Corvane(const Corvane&) = delete;
+    Corvane& operator=(const Corvane&) = delete;
 
-    static bool IsIncomingOpen() { return static_cast<bool>(s_hIncoming); }
-    static bool IsOutgoingOpen() { return static_cast<bool>(s_hOutgoing); }
+    // The worker's transport, over the Win32 calls.
+    static Corvane& ProcessInstance();
+
+    void CreateClientPipeIn(const char* pszName);
+    void CreateClientPipeOut(const char* pszName);
+
+    bool IsIncomingOpen() const { return static_cast<bool>(m_hIncoming); }
+    bool IsOutgoingOpen() const { return static_cast<bool>(m_hOutgoing); }
 
     // Delivers exactly nCount words in the order sent, or ends the process.
-    static bool ReadFromPipe(int32_t* pWords, uint32_t nCount);
-    static bool WriteToPipe(const int32_t* pWords, uint32_t nCount, bool bFlush);
-    static bool FlushPipe();
+    bool ReadFromPipe(int32_t* pWords, uint32_t nCount);
+    bool WriteToPipe(const int32_t* pWords, uint32_t nCount, bool bFlush);
+    bool FlushPipe();
 
-    static double ElapsedSeconds();
+    double ElapsedSeconds();
 
     // The debug channel, for the driver's progress and failure lines.
-    static void DebugOutput(const char* pszText);
+    void DebugOutput(const char* pszText);
 
     // The block array lent to the merge driver.
-    static int32_t* GetBlockArray() { return s_pBlockArray.get(); }
-    static int32_t GetBlockCapacity() { return s_nBlockCapacity; }
+    int32_t* GetBlockArray() const { return m_pBlockArray.get(); }
+    int32_t GetBlockCapacity() const { return m_nBlockCapacity; }
     // Replaces the block array by one of nWords words (contents not kept).
     // On failure (too large, out of memory) the old array stays and false
     // comes back.
-    static bool ReplaceBlockArray(int64_t nWords);
+    bool ReplaceBlockArray(int64_t nWords);
 
     // Closes the incoming pipe, writes out what is collected, flushes and
     // closes the outgoing pipe, frees the transfer buffer.
-    static void Shutdown();
+    void Shutdown();
 
-    static bool HasTransferBuffer() { return s_pTransfer != nullptr; }
+    bool HasTransferBuffer() const { return m_pTransfer != nullptr; }
     // True once a write loop gave up: every later write is dropped.
-    static bool IsOutputDropped() { return s_bOutputDropped; }
-
-    // For tests: route every platform call through pPlatform (null restores
-    // the Win32 calls).
-    static void SetPlatform(CPipePlatform* pPlatform);
-    // For tests: closes the pipes and returns every piece of state to its
-    // start value, the block array and the clock included.
-    static void ResetForTests();
+    bool IsOutputDropped() const { return m_bOutputDropped; }
 
   private:
-    static bool OpenPipe(const char* pszName, bool bForWriting, const char* pszWho, CPipeHandle& hPipe);
-    static void ReadDirect(uint8_t* pBytes, uint64_t nBytes);
-    static void ReadAhead();
-    static void WriteLoop(uint32_t nBytes);
+    bool OpenPipe(const char* pszName, bool bForWriting, const char* pszWho, CPipeHandle& hPipe);
+    void ReadDirect(uint8_t* pBytes, uint64_t nBytes);
+    void ReadAhead();
+    void WriteLoop(uint32_t nBytes);
 
-    static CPipePlatform* s_pPlatform;
-    static CPipeHandle s_hIncoming;
-    static CPipeHandle s_hOutgoing;
-    static std::unique_ptr<int32_t[]> s_pTransfer;
-    static uint32_t s_nReadPos;
-    static uint32_t s_nReadEnd;
-    static uint32_t s_nWriteCount;
-    static std::unique_ptr<int32_t[]> s_pBlockArray;
-    static int32_t s_nBlockCapacity;
-    static int64_t s_nClockBase;
-    static int64_t s_nClockFrequency;
-    static bool s_bOutputDropped;
+    CPipePlatform& m_platform;
+    CPipeHandle m_hIncoming;
+    CPipeHandle m_hOutgoing;
+    std::unique_ptr<int32_t[]> m_pTransfer;
+    uint32_t m_nReadPos = 0;
+    uint32_t m_nReadEnd = 0;
+    uint32_t m_nWriteCount = 0;
+    std::unique_ptr<int32_t[]> m_pBlockArray;
+    int32_t m_nBlockCapacity = 0;
+    int64_t m_nClockBase = 0;
+    int64_t m_nClockFrequency = 0;
+    bool m_bOutputDropped = false;
 };

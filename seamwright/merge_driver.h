@@ -7,6 +7,7 @@
 #include "imerger.h"
 
 class CamCallBack;
+class Corvane;
 class DBD_GeomHdr;
 class DFF_Database;
 class SDB_Database;
@@ -18,8 +19,11 @@ class CMergeDriver {
   public:
     using MergerFactory = IMerger* (*)(SDB_Database*, CamCallBack*, int);
 
-    // The engine comes from the host's library unless a test hands in its own.
-    explicit CMergeDriver(const char* pszCommandLine, MergerFactory pfnCreateMerger = &CreateIMerger);
+    // The worker runs on Corvane::ProcessInstance(); tests hand in a transport
+    // over a scripted platform. The engine comes from the host's library
+    // unless a test hands in its own.
+    CMergeDriver(const char* pszCommandLine, Corvane& transport,
+                 MergerFactory pfnCreateMerger = &CreateIMerger);
     ~CMergeDriver();
 
     CMergeDriver(const CMergeDriver&) = delete;
@@ -44,6 +48,7 @@ class CMergeDriver {
     void WriteResult(const DBD_GeomHdr* pFirst);
 
     std::string m_strBaseName;
+    Corvane& m_transport;
     MergerFactory m_pfnCreateMerger;
     std::unique_ptr<DFF_Database> m_pDatabase;
     std::unique_ptr<IMerger, CMergerRelease> m_pMerger;

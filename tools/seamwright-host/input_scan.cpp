@@ -8,32 +8,28 @@ bool ScanInputWords(const std::vector<int32_t>& arrWords, CInputScan& scan, std:
     const size_t n = arrWords.size();
     while (i < n) {
         const int32_t nWord = arrWords[i++];
-        size_t nFollowing = 0;
-        if (nWord > 0) {
-            nFollowing = static_cast<size_t>(nWord);
-            if (nFollowing <= n - i) {
-                ++scan.m_nBlocks;
-                const int32_t nSet = arrWords[i];
-                (nSet & 1 ? scan.m_nSetB : scan.m_nSetA) += 1;
-                scan.m_nHoles += (nSet & 2) ? 1 : 0;
-            }
-        } else if (nWord == -1) {
-            nFollowing = 7;
-            ++scan.m_nSettings;
-        } else if (nWord == -6) {
-            nFollowing = 1;
-            ++scan.m_nParameters;
-        } else if (nWord == 0 || (nWord <= -2 && nWord >= -5)) {
+        if (IsClosingCommand(nWord)) {
             scan.m_bClosed = true;
             scan.m_nClosingWord = nWord;
             scan.m_nWordsUsed = i;
             return true;
         }
+        const size_t nFollowing = WordsAfterCommand(nWord);
         if (nFollowing > n - i) {
             strError = "command word " + std::to_string(nWord) + " at word " + std::to_string(i - 1) +
                        " needs " + std::to_string(nFollowing) + " more words, only " + std::to_string(n - i) +
                        " follow";
             return false;
+        }
+        if (nWord > 0) {
+            ++scan.m_nBlocks;
+            const int32_t nSet = arrWords[i];
+            (nSet & 1 ? scan.m_nSetB : scan.m_nSetA) += 1;
+            scan.m_nHoles += (nSet & 2) ? 1 : 0;
+        } else if (nWord == kCommandSettings) {
+            ++scan.m_nSettings;
+        } else if (nWord == kCommandParameter) {
+            ++scan.m_nParameters;
         }
         i += nFollowing;
     }
@@ -65,12 +61,13 @@ bool DecodeInputWords(const std::vector<int32_t>& arrWords, CJob& job, std::stri
                                       arrWords.begin() + static_cast<std::ptrdiff_t>(i + 1 + nCount));
             }
             i += 1 + nCount;
-        } else if (nWord == -1) {
+        } else if (nWord == kCommandSettings) {
             cmd.m_eKind = CJobCommand::Settings;
-            for (size_t k = 0; k < 7; ++k)
-                cmd.m_arrSettings[SettingsWireOrder()[k]] = arrWords[i + 1 + k];
-            i += 8;
-        } else if (nWord == -6) {
+            const int32_t* pWire = &arrWords[i + 1];
+            for (ESettingsField eField : kSettingsWireOrder)
+                cmd.m_arrSettings[eField] = *pWire++;
+            i += 1 + kSettingsWords;
+        } else if (nWord == kCommandParameter) {
             cmd.m_eKind = CJobCommand::Parameter;
             cmd.m_nParameter = arrWords[i + 1];
             i += 2;
@@ -81,21 +78,6 @@ bool DecodeInputWords(const std::vector<int32_t>& arrWords, CJob& job, std::stri
         }
         job.m_arrCommands.push_back(std::move(cmd));
     }
-    switch (scan.m_nClosingWord) {
-    case -2:
-        job.m_eMerge = EMergeOp::Union;
-        break;
-    case -3:
-        job.m_eMerge = EMergeOp::Xor;
-        break;
-    case -4:
-        job.m_eMerge = EMergeOp::Intersection;
-        break;
-    case -5:
-        job.m_eMerge = EMergeOp::Difference;
-        break;
-    default:
-        job.m_eMerge = EMergeOp::None;
-    }
+    job.m_eMerge = MergeOpOfCommand(scan.m_nClosingWord);
     return true;
 }

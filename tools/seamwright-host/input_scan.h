@@ -15,8 +15,8 @@ struct CInputScan {
     size_t m_nHoles = 0;
     size_t m_nSettings = 0;
     size_t m_nParameters = 0;
-    // The closing command (0, -2..-5) and how many words came before and
-    // with it; words after it are never used by the worker.
+    // The closing command (kCommandNoMerge or a merge) and how many words
+    // came before and with it; words after it are never used by the worker.
     bool m_bClosed = false;
     int32_t m_nClosingWord = 0;
     size_t m_nWordsUsed = 0;

@@ -1,38 +1,43 @@
 #include "job.h"
 
-const std::array<int, 7>& SettingsWireOrder() {
-    static const std::array<int, 7> kOrder = {0, 4, 5, 6, 1, 2, 3};
-    return kOrder;
+namespace {
+
+struct SMergeOp {
+    EMergeOp eOp;
+    int32_t nCommand;
+    const char* pszName;
+};
+
+const SMergeOp kMergeOps[] = {
+    {EMergeOp::Union, kCommandMergeUnion, "union"},
+    {EMergeOp::Xor, kCommandMergeXor, "xor"},
+    {EMergeOp::Intersection, kCommandMergeIntersection, "intersection"},
+    {EMergeOp::Difference, kCommandMergeDifference, "difference"},
+};
+
+// The table's row of eOp; none for EMergeOp::None.
+const SMergeOp* FindMergeOp(EMergeOp eOp) {
+    for (const SMergeOp& op : kMergeOps)
+        if (op.eOp == eOp)
+            return &op;
+    return nullptr;
 }
 
+} // namespace
+
 int32_t MergeCommandWord(EMergeOp eOp) {
-    switch (eOp) {
-    case EMergeOp::Union:
-        return -2;
-    case EMergeOp::Xor:
-        return -3;
-    case EMergeOp::Intersection:
-        return -4;
-    case EMergeOp::Difference:
-        return -5;
-    case EMergeOp::None:
-        break;
-    }
-    return 0;
+    const SMergeOp* pOp = FindMergeOp(eOp);
+    return pOp != nullptr ? pOp->nCommand : static_cast<int32_t>(kCommandNoMerge);
+}
+
+EMergeOp MergeOpOfCommand(int32_t nWord) {
+    for (const SMergeOp& op : kMergeOps)
+        if (op.nCommand == nWord)
+            return op.eOp;
+    return EMergeOp::None;
 }
 
 const char* MergeOpName(EMergeOp eOp) {
-    switch (eOp) {
-    case EMergeOp::Union:
-        return "union";
-    case EMergeOp::Xor:
-        return "xor";
-    case EMergeOp::Intersection:
-        return "intersection";
-    case EMergeOp::Difference:
-        return "difference";
-    case EMergeOp::None:
-        break;
-    }
-    return "none";
+    const SMergeOp* pOp = FindMergeOp(eOp);
+    return pOp != nullptr ? pOp->pszName : "none";
 }

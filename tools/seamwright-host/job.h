@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "polygon.h"
+#include "protocol_words.h"
 
 enum class EMergeOp { None, Union, Intersection, Difference, Xor };
 
@@ -16,7 +17,7 @@ struct CJobCommand {
     EKind m_eKind = Settings;
     int m_nLine = 0;
     // Settings: S1..S7 in record order (not wire order).
-    std::array<int32_t, 7> m_arrSettings{};
+    std::array<int32_t, kSettingsWords> m_arrSettings{};
     int32_t m_nParameter = 0;
     // Polygon: set B instead of A, and whether it is subtracted from its set.
     bool m_bSetB = false;
@@ -31,10 +32,9 @@ struct CJob {
     EMergeOp m_eMerge = EMergeOp::None;
 };
 
-// The record field (0 = S1) that each of the seven words after -1 fills:
-// the wire carries S1, S5, S6, S7, S2, S3, S4.
-const std::array<int, 7>& SettingsWireOrder();
-
-// The word that closes the input: 0 for none, -2..-5 for the operations.
+// The word that closes the input: kCommandNoMerge for none, else the
+// operation's merge command.
 int32_t MergeCommandWord(EMergeOp eOp);
+// The operation a closing command word asks for (None for kCommandNoMerge).
+EMergeOp MergeOpOfCommand(int32_t nWord);
 const char* MergeOpName(EMergeOp eOp);

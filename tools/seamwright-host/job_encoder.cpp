@@ -27,10 +27,10 @@ void AppendInputBlock(bool bSetB, bool bHole, const CPolygon& polygon, std::vect
     arrWords[nSizeAt] = static_cast<int32_t>(arrWords.size() - nSizeAt - 1);
 }
 
-void AppendSettings(const std::array<int32_t, 7>& arrRecord, std::vector<int32_t>& arrWords) {
-    arrWords.push_back(-1);
-    for (int nField : SettingsWireOrder())
-        arrWords.push_back(arrRecord[nField]);
+void AppendSettings(const std::array<int32_t, kSettingsWords>& arrRecord, std::vector<int32_t>& arrWords) {
+    arrWords.push_back(kCommandSettings);
+    for (ESettingsField eField : kSettingsWireOrder)
+        arrWords.push_back(arrRecord[eField]);
 }
 
 std::vector<int32_t> EncodeJob(const CJob& job) {
@@ -41,7 +41,7 @@ std::vector<int32_t> EncodeJob(const CJob& job) {
             AppendSettings(cmd.m_arrSettings, arrWords);
             break;
         case CJobCommand::Parameter:
-            arrWords.push_back(-6);
+            arrWords.push_back(kCommandParameter);
             arrWords.push_back(cmd.m_nParameter);
             break;
         case CJobCommand::Polygon:

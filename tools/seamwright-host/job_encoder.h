@@ -15,8 +15,8 @@ void AppendPolygonEncoding(const CPolygon& polygon, std::vector<int32_t>& arrWor
 // Appends one input block: its size word, the set word and the encoding.
 void AppendInputBlock(bool bSetB, bool bHole, const CPolygon& polygon, std::vector<int32_t>& arrWords);
 
-// Appends the settings command: -1, then S1, S5, S6, S7, S2, S3, S4.
-void AppendSettings(const std::array<int32_t, 7>& arrRecord, std::vector<int32_t>& arrWords);
+// Appends the settings command: its word, then the record in wire order.
+void AppendSettings(const std::array<int32_t, kSettingsWords>& arrRecord, std::vector<int32_t>& arrWords);
 
 // The whole word stream of a job, ending with its closing command word.
 std::vector<int32_t> EncodeJob(const CJob& job);

@@ -1,5 +1,7 @@
 #include "result_stream.h"
 
+#include "protocol_words.h"
+
 CResultStream::CResultStream(bool bKeepWords) : m_bKeepWords(bKeepWords) {}
 
 void CResultStream::Feed(const uint8_t* pBytes, size_t nBytes) {
@@ -37,7 +39,7 @@ void CResultStream::TakeWord(int32_t nWord) {
             m_arrWords.push_back(nWord);
         return;
     }
-    if (nWord == 0) {
+    if (nWord == kResultEnd) {
         m_bClosed = true;
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol_words.h"
 #include "worker_run.h"
 
 using ::testing::ElementsAre;
@@ -103,14 +104,14 @@ class SeamwrightDriverTest : public ::testing::Test {
 };
 
 TEST_F(SeamwrightDriverTest, MergeAloneRunsOperationOneWithParameterOne) {
-    const CWorkerRunResult run = Run({-2});
+    const CWorkerRunResult run = Run({kCommandMergeUnion});
     EXPECT_EQ(run.nExitCode, 0u);
     EXPECT_THAT(run.engineLog, ElementsAreArray(Log({"Merge 1 1"})));
     EXPECT_THAT(run.answer, ElementsAre(0));
 }
 
 TEST_F(SeamwrightDriverTest, ZeroAloneAnswersTheSingleZeroWord) {
-    const CWorkerRunResult run = Run({0});
+    const CWorkerRunResult run = Run({kCommandNoMerge});
     EXPECT_EQ(run.nExitCode, 0u);
     EXPECT_THAT(run.answer, ElementsAre(0));
     EXPECT_THAT(run.engineLog, ElementsAreArray(Log({})));
@@ -131,15 +132,15 @@ TEST_F(SeamwrightDriverTest, ClosingCommandsChooseOperationAndParameter) {
         int nBytesRead;
     };
     const Case cases[] = {
-        {{-2}, "Merge 1 1", 4},
-        {{-3}, "Merge 4 1", 4},
-        {{-4}, "Merge 2 1", 4},
-        {{-5}, "Merge 3 1", 4},
-        {{-6, 7, -4}, "Merge 2 7", 12},
-        {{-6, 7, -6, -9, -5}, "Merge 3 -9", 20},
-        {{-6, 0, -3}, "Merge 4 0", 12},
-        // Unknown commands below -6 carry no words but are counted.
-        {{-7, -100, INT32_MIN, -2}, "Merge 1 1", 16},
+        {{kCommandMergeUnion}, "Merge 1 1", 4},
+        {{kCommandMergeXor}, "Merge 4 1", 4},
+        {{kCommandMergeIntersection}, "Merge 2 1", 4},
+        {{kCommandMergeDifference}, "Merge 3 1", 4},
+        {{kCommandParameter, 7, kCommandMergeIntersection}, "Merge 2 7", 12},
+        {{kCommandParameter, 7, kCommandParameter, -9, kCommandMergeDifference}, "Merge 3 -9", 20},
+        {{kCommandParameter, 0, kCommandMergeXor}, "Merge 4 0", 12},
+        // Unknown commands below kCommandParameter carry no words but are counted.
+        {{kCommandParameter - 1, -100, INT32_MIN, kCommandMergeUnion}, "Merge 1 1", 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszMerge);
@@ -153,7 +154,8 @@ TEST_F(SeamwrightDriverTest, ClosingCommandsChooseOperationAndParameter) {
 }
 
 TEST_F(SeamwrightDriverTest, SettingsWordsFillTheRecordInItsPipeOrder) {
-    const CWorkerRunResult run = Run({-1, 1, 2, 3, 4, 5, 6, 7, -1, -10, 20, -30, 40, -50, 60, -70, 0});
+    const CWorkerRunResult run = Run({kCommandSettings, 1, 2, 3, 4, 5, 6, 7, kCommandSettings, -10, 20, -30,
+                                      40, -50, 60, -70, kCommandNoMerge});
     EXPECT_THAT(run.engineLog,
                 ElementsAreArray(Log({"SetSettings 1 5 6 7 2 3 4", "SetSettings -10 -50 60 -70 20 -30 40"})));
     EXPECT_THAT(run.answer, ElementsAre(0));
@@ -164,7 +166,7 @@ TEST_F(SeamwrightDriverTest, SettingsWordsFillTheRecordInItsPipeOrder) {
 TEST_F(SeamwrightDriverTest, StraightPolygonComesBackAsItsBlock) {
     const Words polygon = {0, 0, 100, 0, 0, 100, 50, 0, 50, 100, 0, 0, 100, 0};
     ASSERT_EQ(polygon.size(), 14u); // five vertices
-    const CWorkerRunResult run = Run(Concat({Block(polygon), {-2}}));
+    const CWorkerRunResult run = Run(Concat({Block(polygon), {kCommandMergeUnion}}));
     EXPECT_EQ(run.nExitCode, 0u);
     EXPECT_EQ(run.answer, Concat({{14}, polygon, {0}}));
     EXPECT_THAT(run.engineLog, ElementsAreArray(Log({AddPolygonLine(polygon), "Merge 1 1", "Delete"})));
@@ -177,7 +179,7 @@ TEST_F(SeamwrightDriverTest, StraightPolygonComesBackAsItsBlock) {
 TEST_F(SeamwrightDriverTest, ArcSegmentCarriesItsValueAndPoint) {
     // Second segment is a clockwise arc about (15, 5).
     const Words polygon = {0, 0, 10, 0, 0, 20, 10, -1, 15, 5};
-    const CWorkerRunResult run = Run(Concat({Block(polygon), {-2}}));
+    const CWorkerRunResult run = Run(Concat({Block(polygon), {kCommandMergeUnion}}));
     EXPECT_EQ(run.answer, Concat({{10}, polygon, {0}}));
 }
 
@@ -185,8 +187,12 @@ TEST_F(SeamwrightDriverTest, ResultsComeInChainOrderAndEveryRecordIsFreedBeforeR
     const Words first = StraightPolygon(4, 1000);
     const Words second = {5, 5}; // one vertex: the block 2, x0, y0
     const Words third = {-3, -3, 7, 7, 1, 1, 1, 9, 9, 0, 11, -11, -1, 0, 0};
-    const CWorkerRunResult run =
-        Run(Concat({{-6, 0}, Block(first), {-1, 1, 2, 3, 4, 5, 6, 7}, Block(second), Block(third), {-5}}));
+    const CWorkerRunResult run = Run(Concat({{kCommandParameter, 0},
+                                             Block(first),
+                                             {kCommandSettings, 1, 2, 3, 4, 5, 6, 7},
+                                             Block(second),
+                                             Block(third),
+                                             {kCommandMergeDifference}}));
     EXPECT_EQ(run.answer, Concat({Block(first), Block(second), Block(third), {0}}));
     EXPECT_THAT(run.engineLog, ElementsAreArray(Log({AddPolygonLine(first), "SetSettings 1 5 6 7 2 3 4",
                                                      AddPolygonLine(second), AddPolygonLine(third),
@@ -201,7 +207,7 @@ TEST_F(SeamwrightDriverTest, BlockLargerThanTheBlockArrayThenASmallerOne) {
     const Words big = StraightPolygon(87401, 3);
     ASSERT_GT(big.size(), 0x40000u);
     const Words small = StraightPolygon(6, -40);
-    const CWorkerRunResult run = Run(Concat({Block(big), Block(small), {-2}}));
+    const CWorkerRunResult run = Run(Concat({Block(big), Block(small), {kCommandMergeUnion}}));
     EXPECT_EQ(run.nExitCode, 0u);
     ASSERT_EQ(run.answer.size(), big.size() + small.size() + 3);
     EXPECT_EQ(run.answer, Concat({Block(big), Block(small), {0}}));
@@ -211,7 +217,8 @@ TEST_F(SeamwrightDriverTest, BlockLargerThanTheBlockArrayThenASmallerOne) {
 
 TEST_F(SeamwrightDriverTest, WordsAfterTheClosingCommandAreNeverUsed) {
     const Words polygon = StraightPolygon(3, 1);
-    const CWorkerRunResult run = Run(Concat({{0}, Block(polygon), {-1, 1, 2, 3, 4, 5, 6, 7, -2}}));
+    const CWorkerRunResult run = Run(Concat(
+        {{kCommandNoMerge}, Block(polygon), {kCommandSettings, 1, 2, 3, 4, 5, 6, 7, kCommandMergeUnion}}));
     EXPECT_EQ(run.nExitCode, 0u);
     EXPECT_THAT(run.answer, ElementsAre(0));
     EXPECT_THAT(run.engineLog, ElementsAreArray(Log({})));
@@ -223,7 +230,8 @@ TEST_F(SeamwrightDriverTest, FailedOrEmptyMergeAnswersOnlyTheClosingWord) {
     const Words polygon = StraightPolygon(4, 9);
     for (const char* pszResult : {"throw", "throw-std", "null"}) {
         SCOPED_TRACE(pszResult);
-        const CWorkerRunResult run = Run(Concat({Block(polygon), {-4}}), {{"TESTENGINE_RESULT", pszResult}});
+        const CWorkerRunResult run =
+            Run(Concat({Block(polygon), {kCommandMergeIntersection}}), {{"TESTENGINE_RESULT", pszResult}});
         EXPECT_EQ(run.nExitCode, 0u);
         EXPECT_THAT(run.answer, ElementsAre(0));
         EXPECT_THAT(run.engineLog, ElementsAreArray(Log({AddPolygonLine(polygon), "Merge 2 1"})));
@@ -236,8 +244,9 @@ TEST_F(SeamwrightDriverTest, RejectedBlockKeepsTheStreamInStepAndSkipsTheMerge) 
     const Words before = StraightPolygon(3, 1);
     const Words rejected = {1, 2, 3, 4, 5};
     const Words after = StraightPolygon(4, 2);
-    const CWorkerRunResult run = Run(Concat({Block(before), Block(rejected), {-6, 3}, Block(after), {-2}}),
-                                     {{"TESTENGINE_REJECT", "5"}});
+    const CWorkerRunResult run = Run(
+        Concat({Block(before), Block(rejected), {kCommandParameter, 3}, Block(after), {kCommandMergeUnion}}),
+        {{"TESTENGINE_REJECT", "5"}});
     EXPECT_EQ(run.nExitCode, 0u);
     EXPECT_THAT(run.answer, ElementsAre(0));
     // The words after the rejected block were still read as commands.
@@ -250,7 +259,8 @@ TEST_F(SeamwrightDriverTest, RejectedBlockKeepsTheStreamInStepAndSkipsTheMerge) 
 
 TEST_F(SeamwrightDriverTest, RecordWithoutVerticesIsWrittenAsNothing) {
     const Words polygon = StraightPolygon(5, 4);
-    const CWorkerRunResult run = Run(Concat({Block(polygon), {-2}}), {{"TESTENGINE_RESULT", "empty-first"}});
+    const CWorkerRunResult run =
+        Run(Concat({Block(polygon), {kCommandMergeUnion}}), {{"TESTENGINE_RESULT", "empty-first"}});
     EXPECT_EQ(run.answer, Concat({Block(polygon), {0}}));
     EXPECT_THAT(run.engineLog,
                 ElementsAreArray(Log({AddPolygonLine(polygon), "Merge 1 1", "Delete", "Delete"})));
@@ -262,7 +272,7 @@ TEST_F(SeamwrightDriverTest, RecordWithoutVerticesIsWrittenAsNothing) {
 TEST_F(SeamwrightDriverTest, HostClosingTheAnswerPipeLetsTheWorkerEndNormally) {
     const Words polygon = StraightPolygon(50, 1);
     CWorkerRunOptions options;
-    options.input = Concat({Block(polygon), {-2}});
+    options.input = Concat({Block(polygon), {kCommandMergeUnion}});
     options.bCloseAnswerUnread = true;
     const CWorkerRunResult run = Run(options);
     EXPECT_EQ(run.nExitCode, 0u);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol_words.h"
+
 namespace {
 
 HANDLE Open(const std::string& strName, DWORD nAccess) {
@@ -61,9 +63,9 @@ std::vector<int32_t> ReadInput(HANDLE h) {
     int32_t nWord = 0;
     while (ReadWord(h, nWord)) {
         arrWords.push_back(nWord);
-        long long nFollow = nWord > 0 ? nWord : nWord == -1 ? 7 : nWord == -6 ? 1 : 0;
-        if (nWord == 0 || (nWord <= -2 && nWord >= -5))
+        if (IsClosingCommand(nWord))
             break;
+        uint32_t nFollow = WordsAfterCommand(nWord);
         for (; nFollow > 0 && ReadWord(h, nWord); --nFollow)
             arrWords.push_back(nWord);
     }

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "protocol_words.h"
 #include "tool_runner.h"
 #include "word_file.h"
 
@@ -99,10 +100,10 @@ TEST(HostTool, SendsTheJobWordsWithThePipeBaseAsTheWholeCommandLine) {
     std::vector<int32_t> arrGot;
     for (int32_t n; got >> n;)
         arrGot.push_back(n);
-    const std::vector<int32_t> arrExpected = {-1, 1, 5, 6, 7,  2, 3, 4,                // settings, wire order
-                                              -6, 0,                                   // parameter
-                                              11, 3, 0, 0, 10, 0, 0, 10, 10, -1, 5, 5, // hole of B, arc
-                                              -9, -3};
+    std::vector<int32_t> arrExpected = {kCommandSettings, 1, 5, 6, 7, 2, 3, 4}; // settings, wire order
+    arrExpected.insert(arrExpected.end(), {kCommandParameter, 0});
+    arrExpected.insert(arrExpected.end(), {11, 3, 0, 0, 10, 0, 0, 10, 10, -1, 5, 5}); // hole of B, arc
+    arrExpected.insert(arrExpected.end(), {-9, kCommandMergeXor}); // an unknown word, the closing one
     EXPECT_EQ(arrGot, arrExpected);
     std::vector<int32_t> arrSent;
     std::string strError;
@@ -123,7 +124,7 @@ TEST(HostTool, SendsWordFilesLargerThanOnePipeChunk) {
             arrWords.push_back(static_cast<int32_t>(nSeed >> 1));
         }
     }
-    arrWords.push_back(-2);
+    arrWords.push_back(kCommandMergeUnion);
     CToolRunner runner;
     std::string strError;
     ASSERT_TRUE(WriteWordFile(runner.PathOf("in.words"), arrWords, strError)) << strError;
@@ -175,8 +176,9 @@ TEST(HostTool, DryRunOnlyWritesTheWords) {
     std::vector<int32_t> arrSent;
     std::string strError;
     ASSERT_TRUE(ReadWordFile(runner.PathOf("sent.words"), arrSent, strError)) << strError;
-    EXPECT_EQ(arrSent, (std::vector<int32_t>{12, 0,  0,  0,   100, 0, 0,   100, 100, 0,  0,   100, 0, 12,
-                                             1,  50, 50, 150, 50,  0, 150, 150, 0,   50, 150, 0,   -2}));
+    EXPECT_EQ(arrSent, (std::vector<int32_t>{12, 0, 0,   0,   100, 0,  0,   100, 100,
+                                             0,  0, 100, 0,   12,  1,  50,  50,  150,
+                                             50, 0, 150, 150, 0,   50, 150, 0,   kCommandMergeUnion}));
     EXPECT_EQ(run.m_strOut, "");
 }
 

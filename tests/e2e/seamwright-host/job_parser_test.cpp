@@ -80,11 +80,11 @@ TEST(JobParser, MapsEachMergeOperation) {
         const char* pszName;
         EMergeOp eOp;
         int32_t nWord;
-    } kCases[] = {{"union", EMergeOp::Union, -2},
-                  {"xor", EMergeOp::Xor, -3},
-                  {"intersection", EMergeOp::Intersection, -4},
-                  {"difference", EMergeOp::Difference, -5},
-                  {"none", EMergeOp::None, 0}};
+    } kCases[] = {{"union", EMergeOp::Union, kCommandMergeUnion},
+                  {"xor", EMergeOp::Xor, kCommandMergeXor},
+                  {"intersection", EMergeOp::Intersection, kCommandMergeIntersection},
+                  {"difference", EMergeOp::Difference, kCommandMergeDifference},
+                  {"none", EMergeOp::None, kCommandNoMerge}};
     for (const auto& c : kCases) {
         CJob job;
         CJobError error;

@@ -4,6 +4,7 @@
 #include "input_scan.h"
 #include "job_encoder.h"
 #include "job_parser.h"
+#include "protocol_words.h"
 #include "result_decoder.h"
 #include "result_stream.h"
 #include "word_file.h"
@@ -28,7 +29,7 @@ std::vector<uint8_t> Bytes(const std::vector<int32_t>& arrWords) {
 TEST(JobEncoder, SendsSettingsInWireOrder) {
     // Record S1..S7 = 1..7 travels as S1, S5, S6, S7, S2, S3, S4.
     EXPECT_THAT(EncodeJob(Parse("settings 1 2 3 4 5 6 7\nmerge none\n")),
-                ElementsAre(-1, 1, 5, 6, 7, 2, 3, 4, 0));
+                ElementsAre(kCommandSettings, 1, 5, 6, 7, 2, 3, 4, kCommandNoMerge));
 }
 
 TEST(JobEncoder, EncodesBlocksParameterWordsAndClosingWord) {
@@ -39,12 +40,12 @@ TEST(JobEncoder, EncodesBlocksParameterWordsAndClosingWord) {
                            "words 3 4 0 0 -7\n"
                            "merge intersection\n");
     EXPECT_THAT(EncodeJob(job),
-                ElementsAreArray<int32_t>({-6, 0,
+                ElementsAreArray<int32_t>({kCommandParameter, 0,
                                            // five straight vertices: set word, 2 + 4 * 3 words
                                            15, 0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0, 0, 50, 0,
                                            // hole of set B: set word 3; the arc comes with its centre
                                            11, 3, 1, 2, 3, 4, 1, 5, 6, 7, 8, 0, 11, 1, 0, 0, 10, 0, -1, -1,
-                                           -2, 10, 10, 0, 3, 4, 0, 0, -7, -4}));
+                                           -2, 10, 10, 0, 3, 4, 0, 0, -7, kCommandMergeIntersection}));
 }
 
 TEST(JobEncoder, SetWordMarksSetAndHole) {
@@ -77,14 +78,15 @@ TEST(InputWords, DecodeGivesBackTheEncodedJob) {
 
 TEST(InputWords, ScanFindsTheClosingCommand) {
     // Words after the closing command are never used by the worker.
-    const std::vector<int32_t> arrWords = {-6, 0, -9, 3, 1, 0, 0, -3, -1, 4, 5};
+    const std::vector<int32_t> arrWords = {kCommandParameter, 0, -9, 3, 1, 0, 0, kCommandMergeXor,
+                                           kCommandSettings,  4, 5};
     CInputScan scan;
     std::string strError;
     ASSERT_TRUE(ScanInputWords(arrWords, scan, strError)) << strError;
     EXPECT_EQ(scan.m_nBlocks, 1u);
     EXPECT_EQ(scan.m_nSetB, 1u);
     EXPECT_EQ(scan.m_nParameters, 1u);
-    EXPECT_EQ(scan.m_nClosingWord, -3);
+    EXPECT_EQ(scan.m_nClosingWord, kCommandMergeXor);
     EXPECT_EQ(scan.m_nWordsUsed, 8u);
 }
 
@@ -94,8 +96,8 @@ TEST(InputWords, ScanRejectsCutStreams) {
         const char* pszMessage;
     } kCases[] = {
         {{5, 0, 1, 2}, "command word 5 at word 0 needs 5 more words, only 3 follow"},
-        {{-1, 1, 2, 3}, "command word -1 at word 0 needs 7"},
-        {{-6}, "command word -6"},
+        {{kCommandSettings, 1, 2, 3}, "command word -1 at word 0 needs 7"},
+        {{kCommandParameter}, "command word -6"},
         {{3, 0, 1, 2}, "without a closing command"},
         {{}, "without a closing command"},
     };

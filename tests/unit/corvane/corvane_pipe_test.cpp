@@ -103,18 +103,13 @@ int32_t WordAt(size_t i) {
 class CorvanePipeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(&m_platform);
         static int s_nSerial = 0;
         m_strBase = "\\\\.\\pipe\\corvane_test_" + std::to_string(::GetCurrentProcessId()) + "_" +
                     std::to_string(++s_nSerial);
     }
-    void TearDown() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(nullptr);
-    }
 
     CRecordingWin32Platform m_platform;
+    Corvane m_corvane{m_platform};
     std::string m_strBase;
 };
 
@@ -122,10 +117,10 @@ TEST_F(CorvanePipeTest, WordsArriveInOrderAcrossReadAheadBoundaries) {
     CServerPipe forward(m_strBase + "_forward", PIPE_ACCESS_OUTBOUND);
     CServerPipe backward(m_strBase + "_backward", PIPE_ACCESS_INBOUND);
     ASSERT_NE(forward.Get(), INVALID_HANDLE_VALUE);
-    Corvane::CreateClientPipeIn((m_strBase + "_forward").c_str());
-    Corvane::CreateClientPipeOut((m_strBase + "_backward").c_str());
-    ASSERT_TRUE(Corvane::IsIncomingOpen());
-    ASSERT_TRUE(Corvane::IsOutgoingOpen());
+    m_corvane.CreateClientPipeIn((m_strBase + "_forward").c_str());
+    m_corvane.CreateClientPipeOut((m_strBase + "_backward").c_str());
+    ASSERT_TRUE(m_corvane.IsIncomingOpen());
+    ASSERT_TRUE(m_corvane.IsOutgoingOpen());
 
     const size_t nTotal = 900000; // more than three transfer buffers
     std::thread host([&] {
@@ -153,7 +148,7 @@ TEST_F(CorvanePipeTest, WordsArriveInOrderAcrossReadAheadBoundaries) {
     while (got.size() < nTotal) {
         const uint32_t nAsk = static_cast<uint32_t>(std::min<size_t>(sizes[k++ % 10], nTotal - got.size()));
         std::vector<int32_t> part(nAsk);
-        ASSERT_TRUE(Corvane::ReadFromPipe(part.data(), nAsk));
+        ASSERT_TRUE(m_corvane.ReadFromPipe(part.data(), nAsk));
         got.insert(got.end(), part.begin(), part.end());
     }
     host.join();
@@ -165,9 +160,9 @@ TEST_F(CorvanePipeTest, WordsArriveInOrderAcrossReadAheadBoundaries) {
 TEST_F(CorvanePipeTest, LargeWriteReachesAHostReadingOnAnotherThread) {
     CServerPipe forward(m_strBase + "_forward", PIPE_ACCESS_OUTBOUND);
     CServerPipe backward(m_strBase + "_backward", PIPE_ACCESS_INBOUND);
-    Corvane::CreateClientPipeIn((m_strBase + "_forward").c_str());
-    Corvane::CreateClientPipeOut((m_strBase + "_backward").c_str());
-    ASSERT_TRUE(Corvane::IsOutgoingOpen());
+    m_corvane.CreateClientPipeIn((m_strBase + "_forward").c_str());
+    m_corvane.CreateClientPipeOut((m_strBase + "_backward").c_str());
+    ASSERT_TRUE(m_corvane.IsOutgoingOpen());
 
     std::vector<char> received;
     std::thread host([&] {
@@ -184,13 +179,13 @@ TEST_F(CorvanePipeTest, LargeWriteReachesAHostReadingOnAnotherThread) {
     size_t nPiece = 1;
     while (nDone < nTotal) {
         const size_t nNow = std::min(nPiece, nTotal - nDone);
-        ASSERT_TRUE(Corvane::WriteToPipe(words.data() + nDone, static_cast<uint32_t>(nNow), false));
+        ASSERT_TRUE(m_corvane.WriteToPipe(words.data() + nDone, static_cast<uint32_t>(nNow), false));
         nDone += nNow;
         nPiece = nPiece * 5 % 100003 + 1;
     }
     const int32_t nClosing = 0;
-    ASSERT_TRUE(Corvane::WriteToPipe(&nClosing, 1, true));
-    Corvane::Shutdown(); // closes our end: the host sees the end of the data
+    ASSERT_TRUE(m_corvane.WriteToPipe(&nClosing, 1, true));
+    m_corvane.Shutdown(); // closes our end: the host sees the end of the data
     host.join();
 
     ASSERT_EQ(received.size(), (nTotal + 1) * 4);
@@ -206,9 +201,9 @@ TEST_F(CorvanePipeTest, LargeWriteReachesAHostReadingOnAnotherThread) {
 TEST_F(CorvanePipeTest, HostClosingItsEndStopsTheWriterInsteadOfRetrying) {
     CServerPipe forward(m_strBase + "_forward", PIPE_ACCESS_OUTBOUND);
     CServerPipe backward(m_strBase + "_backward", PIPE_ACCESS_INBOUND);
-    Corvane::CreateClientPipeIn((m_strBase + "_forward").c_str());
-    Corvane::CreateClientPipeOut((m_strBase + "_backward").c_str());
-    ASSERT_TRUE(Corvane::IsOutgoingOpen());
+    m_corvane.CreateClientPipeIn((m_strBase + "_forward").c_str());
+    m_corvane.CreateClientPipeOut((m_strBase + "_backward").c_str());
+    ASSERT_TRUE(m_corvane.IsOutgoingOpen());
 
     // The host takes part of the answer, then goes away.
     std::atomic<size_t> nTaken{0};
@@ -224,10 +219,10 @@ TEST_F(CorvanePipeTest, HostClosingItsEndStopsTheWriterInsteadOfRetrying) {
     });
 
     std::vector<int32_t> words(4 * 0x40000, 7);
-    ASSERT_TRUE(Corvane::WriteToPipe(words.data(), static_cast<uint32_t>(words.size()), true));
+    ASSERT_TRUE(m_corvane.WriteToPipe(words.data(), static_cast<uint32_t>(words.size()), true));
     host.join();
     EXPECT_GT(nTaken.load(), 0u);
-    EXPECT_TRUE(Corvane::IsOutputDropped());
+    EXPECT_TRUE(m_corvane.IsOutputDropped());
     EXPECT_GE(m_platform.m_debugLines.size(), 2u);
     EXPECT_EQ(m_platform.m_debugLines.front().rfind("Corvane::FlushPipe failed with ", 0), 0u);
     EXPECT_EQ(m_platform.m_debugLines.back().rfind("Corvane::FlushPipe", 0), 0u);
@@ -235,10 +230,10 @@ TEST_F(CorvanePipeTest, HostClosingItsEndStopsTheWriterInsteadOfRetrying) {
 
     // Nothing more reaches the pipe, and shutdown ends normally.
     const long nWrites = m_platform.m_nWrites;
-    ASSERT_TRUE(Corvane::WriteToPipe(words.data(), 0x40000 + 1, true));
-    Corvane::Shutdown();
+    ASSERT_TRUE(m_corvane.WriteToPipe(words.data(), 0x40000 + 1, true));
+    m_corvane.Shutdown();
     EXPECT_EQ(m_platform.m_nWrites, nWrites);
-    EXPECT_FALSE(Corvane::IsOutgoingOpen());
+    EXPECT_FALSE(m_corvane.IsOutgoingOpen());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -42,34 +43,32 @@ std::vector<int32_t> Sequence(size_t nCount, int32_t nFirst = 1) {
 
 class CorvaneTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(&m_platform);
-    }
-
-    void TearDown() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(nullptr);
+    // A fresh platform and a fresh transport over it, for the next case of a table.
+    void Restart() {
+        m_pCorvane.reset();
+        m_platform = CScriptedPlatform();
+        m_pCorvane.reset(new Corvane(m_platform));
     }
 
     void OpenBoth() {
-        Corvane::CreateClientPipeIn(kInName);
-        Corvane::CreateClientPipeOut(kOutName);
-        ASSERT_TRUE(Corvane::IsIncomingOpen());
-        ASSERT_TRUE(Corvane::IsOutgoingOpen());
+        m_pCorvane->CreateClientPipeIn(kInName);
+        m_pCorvane->CreateClientPipeOut(kOutName);
+        ASSERT_TRUE(m_pCorvane->IsIncomingOpen());
+        ASSERT_TRUE(m_pCorvane->IsOutgoingOpen());
     }
 
     std::vector<int32_t> Read(uint32_t nCount) {
         std::vector<int32_t> words(nCount, -777);
-        EXPECT_TRUE(Corvane::ReadFromPipe(words.data(), nCount));
+        EXPECT_TRUE(m_pCorvane->ReadFromPipe(words.data(), nCount));
         return words;
     }
 
     void Write(const std::vector<int32_t>& words, bool bFlush = false) {
-        EXPECT_TRUE(Corvane::WriteToPipe(words.data(), static_cast<uint32_t>(words.size()), bFlush));
+        EXPECT_TRUE(m_pCorvane->WriteToPipe(words.data(), static_cast<uint32_t>(words.size()), bFlush));
     }
 
     CScriptedPlatform m_platform;
+    std::unique_ptr<Corvane> m_pCorvane{new Corvane(m_platform)};
 };
 
 // ---- opening ---------------------------------------------------------------
@@ -78,9 +77,9 @@ TEST_F(CorvaneTest, OpensIncomingForReadingAndOutgoingForWriting) {
     OpenBoth();
     EXPECT_THAT(m_platform.m_opened, ElementsAre(std::make_pair(std::string(kInName), false),
                                                  std::make_pair(std::string(kOutName), true)));
-    EXPECT_TRUE(Corvane::HasTransferBuffer());
-    ASSERT_NE(Corvane::GetBlockArray(), nullptr);
-    EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
+    EXPECT_TRUE(m_pCorvane->HasTransferBuffer());
+    ASSERT_NE(m_pCorvane->GetBlockArray(), nullptr);
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0x40000);
     EXPECT_THAT(m_platform.m_debugLines, IsEmpty());
 }
 
@@ -88,13 +87,13 @@ TEST_F(CorvaneTest, SecondOpenChangesNothing) {
     OpenBoth();
     m_platform.SendWords({10, 11, 12});
     EXPECT_THAT(Read(1), ElementsAre(10));
-    int32_t* pBlock = Corvane::GetBlockArray();
+    int32_t* pBlock = m_pCorvane->GetBlockArray();
 
-    Corvane::CreateClientPipeIn(kInName);
-    Corvane::CreateClientPipeOut(kOutName);
+    m_pCorvane->CreateClientPipeIn(kInName);
+    m_pCorvane->CreateClientPipeOut(kOutName);
 
     EXPECT_EQ(m_platform.m_opened.size(), 2u);
-    EXPECT_EQ(Corvane::GetBlockArray(), pBlock);
+    EXPECT_EQ(m_pCorvane->GetBlockArray(), pBlock);
     // The read-ahead window survived: served without touching the pipe.
     const size_t nReads = m_platform.m_readSizes.size();
     EXPECT_THAT(Read(2), ElementsAre(11, 12));
@@ -115,19 +114,18 @@ TEST_F(CorvaneTest, FailedOpenLeavesHandleInvalidAndAllocatesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "outgoing " << c.bOutgoing << " error " << c.nError);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         (c.bOutgoing ? m_platform.m_openWriteSteps : m_platform.m_openReadSteps).push_back(Fail(c.nError));
         if (c.bOutgoing)
-            Corvane::CreateClientPipeOut(kOutName);
+            m_pCorvane->CreateClientPipeOut(kOutName);
         else
-            Corvane::CreateClientPipeIn(kInName);
-        EXPECT_FALSE(c.bOutgoing ? Corvane::IsOutgoingOpen() : Corvane::IsIncomingOpen());
+            m_pCorvane->CreateClientPipeIn(kInName);
+        EXPECT_FALSE(c.bOutgoing ? m_pCorvane->IsOutgoingOpen() : m_pCorvane->IsIncomingOpen());
         EXPECT_EQ(m_platform.m_opened.size(), 1u);
         EXPECT_THAT(m_platform.m_debugLines, ElementsAre(c.pszLine));
-        EXPECT_FALSE(Corvane::HasTransferBuffer());
-        EXPECT_EQ(Corvane::GetBlockArray(), nullptr);
-        EXPECT_EQ(Corvane::GetBlockCapacity(), 0);
+        EXPECT_FALSE(m_pCorvane->HasTransferBuffer());
+        EXPECT_EQ(m_pCorvane->GetBlockArray(), nullptr);
+        EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0);
         EXPECT_THAT(m_platform.m_boxes, IsEmpty());
     }
 }
@@ -136,8 +134,8 @@ TEST_F(CorvaneTest, BusyThousandTimesGivesUpWithMessageBox) {
     m_platform.m_openReadSteps.push_back(Fail(kErrorPipeBusy, 1000));
     m_platform.m_openWriteSteps.push_back(Fail(kErrorPipeBusy, 1000));
 
-    Corvane::CreateClientPipeIn(kInName);
-    EXPECT_FALSE(Corvane::IsIncomingOpen());
+    m_pCorvane->CreateClientPipeIn(kInName);
+    EXPECT_FALSE(m_pCorvane->IsIncomingOpen());
     EXPECT_EQ(m_platform.m_opened.size(), 1000u);
     ASSERT_EQ(m_platform.m_waits.size(), 1000u);
     EXPECT_EQ(m_platform.m_waits.front(), std::make_pair(std::string(kInName), 1000u));
@@ -145,26 +143,26 @@ TEST_F(CorvaneTest, BusyThousandTimesGivesUpWithMessageBox) {
     EXPECT_THAT(m_platform.m_boxes,
                 ElementsAre(std::make_pair(std::string("Hang detected : the pipe was not created"),
                                            std::string("Holmvik Inc Outstand Merger Utility"))));
-    EXPECT_FALSE(Corvane::HasTransferBuffer());
+    EXPECT_FALSE(m_pCorvane->HasTransferBuffer());
 
     // The outgoing side shows the same box but sends no debug line first.
     m_platform.m_debugLines.clear();
-    Corvane::CreateClientPipeOut(kOutName);
-    EXPECT_FALSE(Corvane::IsOutgoingOpen());
+    m_pCorvane->CreateClientPipeOut(kOutName);
+    EXPECT_FALSE(m_pCorvane->IsOutgoingOpen());
     EXPECT_EQ(m_platform.m_opened.size(), 2000u);
     EXPECT_THAT(m_platform.m_debugLines, IsEmpty());
     EXPECT_EQ(m_platform.m_boxes.size(), 2u);
-    EXPECT_EQ(Corvane::GetBlockArray(), nullptr);
+    EXPECT_EQ(m_pCorvane->GetBlockArray(), nullptr);
 }
 
 TEST_F(CorvaneTest, BusyThenFreeOpensOnTheLastTry) {
     m_platform.m_openReadSteps.push_back(Fail(kErrorPipeBusy, 999));
-    Corvane::CreateClientPipeIn(kInName);
-    EXPECT_TRUE(Corvane::IsIncomingOpen());
+    m_pCorvane->CreateClientPipeIn(kInName);
+    EXPECT_TRUE(m_pCorvane->IsIncomingOpen());
     EXPECT_EQ(m_platform.m_opened.size(), 1000u);
     EXPECT_EQ(m_platform.m_waits.size(), 999u);
     EXPECT_THAT(m_platform.m_boxes, IsEmpty());
-    EXPECT_TRUE(Corvane::HasTransferBuffer());
+    EXPECT_TRUE(m_pCorvane->HasTransferBuffer());
 }
 
 TEST_F(CorvaneTest, NameLongerThanItsBufferIsRefusedWithoutOpening) {
@@ -178,14 +176,13 @@ TEST_F(CorvaneTest, NameLongerThanItsBufferIsRefusedWithoutOpening) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nLength << " chars, outgoing " << c.bOutgoing);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         const std::string strName(c.nLength, 'n');
         if (c.bOutgoing)
-            Corvane::CreateClientPipeOut(strName.c_str());
+            m_pCorvane->CreateClientPipeOut(strName.c_str());
         else
-            Corvane::CreateClientPipeIn(strName.c_str());
-        EXPECT_EQ(c.bOutgoing ? Corvane::IsOutgoingOpen() : Corvane::IsIncomingOpen(), c.bOpens);
+            m_pCorvane->CreateClientPipeIn(strName.c_str());
+        EXPECT_EQ(c.bOutgoing ? m_pCorvane->IsOutgoingOpen() : m_pCorvane->IsIncomingOpen(), c.bOpens);
         if (c.bOpens) {
             ASSERT_EQ(m_platform.m_opened.size(), 1u);
             EXPECT_EQ(m_platform.m_opened[0].first, strName);
@@ -195,8 +192,8 @@ TEST_F(CorvaneTest, NameLongerThanItsBufferIsRefusedWithoutOpening) {
             EXPECT_EQ(m_platform.CountDebugLines(c.bOutgoing ? "Corvane::CreateClientPipeOut"
                                                              : "Corvane::CreateClientPipeIn"),
                       1);
-            EXPECT_FALSE(Corvane::HasTransferBuffer());
-            EXPECT_EQ(Corvane::GetBlockArray(), nullptr);
+            EXPECT_FALSE(m_pCorvane->HasTransferBuffer());
+            EXPECT_EQ(m_pCorvane->GetBlockArray(), nullptr);
         }
     }
 }
@@ -242,8 +239,7 @@ TEST_F(CorvaneTest, ReadAheadTakesOnlyWholeWordsThatAreWaiting) {
     const Case cases[] = {{0, 0}, {3, 0}, {4, 4}, {6, 4}, {7, 4}, {8, 8}, {13, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nWaiting << " bytes waiting");
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         OpenBoth();
         m_platform.SendWords({7});
         m_platform.SendBytes(c.nWaiting);
@@ -304,8 +300,7 @@ TEST_F(CorvaneTest, FailedReadsAreRetriedWithOneLinePerChangeOfErrorCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.errors.size() << " failures");
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         OpenBoth();
         m_platform.SendWords({5, 6});
         for (uint32_t nError : c.errors)
@@ -332,7 +327,7 @@ TEST_F(CorvaneTest, ReadHangEndsProcessOnFailure100001) {
     m_platform.m_readSteps.push_back(Fail(0x6d, 100001));
     int32_t nWord = 0;
     try {
-        Corvane::ReadFromPipe(&nWord, 1);
+        m_pCorvane->ReadFromPipe(&nWord, 1);
         FAIL() << "the read returned";
     } catch (const CProcessEnded& ended) {
         EXPECT_EQ(ended.nExitCode, -1);
@@ -400,14 +395,14 @@ TEST_F(CorvaneTest, FullBufferIsWrittenOnlyWhenTheNextWordNeedsRoom) {
     EXPECT_EQ(m_platform.m_nPipeFlushes, 1);
     EXPECT_EQ(m_platform.WrittenWords(), Sequence(0x40000));
 
-    EXPECT_TRUE(Corvane::FlushPipe());
+    EXPECT_TRUE(m_pCorvane->FlushPipe());
     EXPECT_THAT(m_platform.m_writeSizes, ElementsAre(0x100000u, 4u));
     EXPECT_EQ(m_platform.WrittenWords().back(), -5);
 }
 
 TEST_F(CorvaneTest, FlushWritesWhatIsCollectedAndNothingWhenEmpty) {
     OpenBoth();
-    EXPECT_TRUE(Corvane::FlushPipe());
+    EXPECT_TRUE(m_pCorvane->FlushPipe());
     EXPECT_THAT(m_platform.m_writeSizes, IsEmpty());
 
     Write({1, 2});
@@ -416,7 +411,7 @@ TEST_F(CorvaneTest, FlushWritesWhatIsCollectedAndNothingWhenEmpty) {
     EXPECT_THAT(m_platform.m_events, ElementsAre("open-r", "open-w", "write", "flush"));
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(1, 2, 3));
 
-    EXPECT_TRUE(Corvane::FlushPipe());
+    EXPECT_TRUE(m_pCorvane->FlushPipe());
     EXPECT_EQ(m_platform.m_writeSizes.size(), 1u);
 }
 
@@ -439,14 +434,13 @@ TEST_F(CorvaneTest, OtherWriteFailuresAreRetriedWithALineEachTime) {
     EXPECT_EQ(m_platform.m_nPauses, 3);
     EXPECT_THAT(m_platform.m_writeSizes, ElementsAre(12u, 12u, 12u, 8u));
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(10, 20, 30));
-    EXPECT_FALSE(Corvane::IsOutputDropped());
+    EXPECT_FALSE(m_pCorvane->IsOutputDropped());
 }
 
 TEST_F(CorvaneTest, ClosedHostEndStopsAllWritingAtOnce) {
     for (uint32_t nError : {kErrorBrokenPipe, kErrorNoData, kErrorInvalidHandle, kErrorPipeNotConnected}) {
         SCOPED_TRACE(testing::Message() << "error " << nError);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         OpenBoth();
         m_platform.m_writeSteps = {Fail(nError, 1000)};
         Write({1, 2, 3}, true);
@@ -456,12 +450,12 @@ TEST_F(CorvaneTest, ClosedHostEndStopsAllWritingAtOnce) {
         EXPECT_EQ(m_platform.m_debugLines[0], szLine);
         EXPECT_EQ(m_platform.m_debugLines[1].rfind("Corvane::FlushPipe", 0), 0u);
         EXPECT_EQ(m_platform.m_nPauses, 0);
-        EXPECT_TRUE(Corvane::IsOutputDropped());
+        EXPECT_TRUE(m_pCorvane->IsOutputDropped());
 
         // Later words are dropped without another write call, also at shutdown.
         Write(Sequence(0x40000 + 3));
         Write({4}, true);
-        Corvane::Shutdown();
+        m_pCorvane->Shutdown();
         EXPECT_EQ(m_platform.m_writeSizes.size(), 1u);
         EXPECT_EQ(m_platform.m_nPipeFlushes, 0);
         EXPECT_THAT(m_platform.m_closed,
@@ -479,7 +473,7 @@ TEST_F(CorvaneTest, WriteGivesUpAfterAsManyFailuresAsTheReader) {
     ASSERT_FALSE(m_platform.m_debugLines.empty());
     EXPECT_EQ(m_platform.m_debugLines.back().rfind("Corvane::FlushPipe", 0), 0u);
     EXPECT_EQ(m_platform.CountDebugLines("Corvane::FlushPipe : finally OK"), 0);
-    EXPECT_TRUE(Corvane::IsOutputDropped());
+    EXPECT_TRUE(m_pCorvane->IsOutputDropped());
     EXPECT_THAT(m_platform.m_exitCodes, IsEmpty());
 }
 
@@ -487,7 +481,7 @@ TEST_F(CorvaneTest, WriteSucceedingOnTheLastToleratedTryGoesOn) {
     OpenBoth();
     m_platform.m_writeSteps = {Fail(0x21, 100000)};
     Write({1}, true);
-    EXPECT_FALSE(Corvane::IsOutputDropped());
+    EXPECT_FALSE(m_pCorvane->IsOutputDropped());
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(1));
     EXPECT_EQ(m_platform.m_debugLines.back(), "Corvane::FlushPipe : finally OK\n");
 }
@@ -500,45 +494,45 @@ TEST_F(CorvaneTest, ShutdownClosesInThenFlushesAndClosesOut) {
     Read(1);
     Write({4, 5});
     m_platform.m_events.clear();
-    Corvane::Shutdown();
+    m_pCorvane->Shutdown();
     EXPECT_THAT(m_platform.m_events, ElementsAre("close-r", "write", "flush", "flush", "close-w"));
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(4, 5));
-    EXPECT_FALSE(Corvane::IsIncomingOpen());
-    EXPECT_FALSE(Corvane::IsOutgoingOpen());
-    EXPECT_FALSE(Corvane::HasTransferBuffer());
+    EXPECT_FALSE(m_pCorvane->IsIncomingOpen());
+    EXPECT_FALSE(m_pCorvane->IsOutgoingOpen());
+    EXPECT_FALSE(m_pCorvane->HasTransferBuffer());
     // The block array lives on until the process ends.
-    EXPECT_NE(Corvane::GetBlockArray(), nullptr);
+    EXPECT_NE(m_pCorvane->GetBlockArray(), nullptr);
 }
 
 TEST_F(CorvaneTest, ShutdownWithOnlyTheIncomingPipeClosesIt) {
     m_platform.m_openWriteSteps.push_back(Fail(2));
-    Corvane::CreateClientPipeIn(kInName);
-    Corvane::CreateClientPipeOut(kOutName);
-    Corvane::Shutdown();
+    m_pCorvane->CreateClientPipeIn(kInName);
+    m_pCorvane->CreateClientPipeOut(kOutName);
+    m_pCorvane->Shutdown();
     EXPECT_THAT(m_platform.m_closed, ElementsAre(CScriptedPlatform::ReadHandle()));
     EXPECT_THAT(m_platform.m_writeSizes, IsEmpty());
-    EXPECT_FALSE(Corvane::HasTransferBuffer());
+    EXPECT_FALSE(m_pCorvane->HasTransferBuffer());
 }
 
 TEST_F(CorvaneTest, ReplaceBlockArrayRefusesSizesOutsideTheCapacityRange) {
     OpenBoth();
-    int32_t* pOld = Corvane::GetBlockArray();
+    int32_t* pOld = m_pCorvane->GetBlockArray();
     for (int64_t nWords : {int64_t{0}, int64_t{-4}, int64_t{INT32_MAX} + 1, int64_t{1} << 40}) {
-        EXPECT_FALSE(Corvane::ReplaceBlockArray(nWords)) << nWords;
-        EXPECT_EQ(Corvane::GetBlockArray(), pOld);
-        EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
+        EXPECT_FALSE(m_pCorvane->ReplaceBlockArray(nWords)) << nWords;
+        EXPECT_EQ(m_pCorvane->GetBlockArray(), pOld);
+        EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0x40000);
     }
-    ASSERT_TRUE(Corvane::ReplaceBlockArray(0x40000 + 1024 + 7));
-    EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000 + 1024 + 7);
-    Corvane::GetBlockArray()[0x40000 + 1024 + 6] = 1; // the whole array is there
+    ASSERT_TRUE(m_pCorvane->ReplaceBlockArray(0x40000 + 1024 + 7));
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0x40000 + 1024 + 7);
+    m_pCorvane->GetBlockArray()[0x40000 + 1024 + 6] = 1; // the whole array is there
 }
 
 TEST_F(CorvaneTest, ClockCountsFromItsFirstCall) {
     m_platform.m_counterValues = {5000, 5000, 5250, 105000};
     m_platform.m_nFrequency = 100;
-    EXPECT_DOUBLE_EQ(Corvane::ElapsedSeconds(), 0.0);
-    EXPECT_DOUBLE_EQ(Corvane::ElapsedSeconds(), 2.5);
-    EXPECT_DOUBLE_EQ(Corvane::ElapsedSeconds(), 1000.0);
+    EXPECT_DOUBLE_EQ(m_pCorvane->ElapsedSeconds(), 0.0);
+    EXPECT_DOUBLE_EQ(m_pCorvane->ElapsedSeconds(), 2.5);
+    EXPECT_DOUBLE_EQ(m_pCorvane->ElapsedSeconds(), 1000.0);
 }
 
 TEST_F(CorvaneTest, ClockFallsBackToTheTickCount) {
@@ -549,14 +543,13 @@ TEST_F(CorvaneTest, ClockFallsBackToTheTickCount) {
     };
     const Case cases[] = {{false, true, 100}, {false, false, 100}};
     for (const Case& c : cases) {
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         m_platform.m_bCounterWorks = c.bCounter;
         m_platform.m_bFrequencyWorks = c.bFrequency;
         m_platform.m_nFrequency = c.nFrequency;
         m_platform.m_tickValues = {40000, 40000, 42500};
-        EXPECT_DOUBLE_EQ(Corvane::ElapsedSeconds(), 0.0);
-        EXPECT_DOUBLE_EQ(Corvane::ElapsedSeconds(), 2.5);
+        EXPECT_DOUBLE_EQ(m_pCorvane->ElapsedSeconds(), 0.0);
+        EXPECT_DOUBLE_EQ(m_pCorvane->ElapsedSeconds(), 2.5);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "corvane.h"
 #include "dff_database.h"
 #include "geometry.h"
+#include "protocol_words.h"
 #include "scripted_platform.h"
 
 using ::testing::ElementsAre;
@@ -134,20 +136,21 @@ std::vector<Vertex> StraightPolygon(int nVertices) {
 class MergeDriverTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(&m_platform);
         g_pFake = &m_engine;
         g_nFactoryCalls = 0;
         m_engine.m_pClock = &m_platform;
     }
-    void TearDown() override {
-        Corvane::ResetForTests();
-        Corvane::SetPlatform(nullptr);
-        g_pFake = nullptr;
+    void TearDown() override { g_pFake = nullptr; }
+
+    // A fresh platform and transport, for the next case of a table.
+    void Restart() {
+        m_pCorvane.reset();
+        m_platform = CScriptedPlatform();
+        m_pCorvane.reset(new Corvane(m_platform));
     }
 
     int Run(const char* pszCommandLine = "\\\\.\\pipe\\job") {
-        CMergeDriver driver(pszCommandLine, &CreateFakeMerger);
+        CMergeDriver driver(pszCommandLine, *m_pCorvane, &CreateFakeMerger);
         return driver.Run();
     }
 
@@ -160,12 +163,13 @@ class MergeDriverTest : public ::testing::Test {
     }
 
     CScriptedPlatform m_platform;
+    std::unique_ptr<Corvane> m_pCorvane{new Corvane(m_platform)};
     CFakeMerger m_engine;
 };
 
 TEST_F(MergeDriverTest, OpensBothPipesFromTheCommandLineAndAnswers) {
     m_engine.m_results = {StraightPolygon(2)};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run("\\\\.\\pipe\\abc"), 0);
     EXPECT_THAT(m_platform.m_opened,
                 ElementsAre(std::make_pair(std::string("\\\\.\\pipe\\abc_forward"), false),
@@ -176,7 +180,7 @@ TEST_F(MergeDriverTest, OpensBothPipesFromTheCommandLineAndAnswers) {
     EXPECT_EQ(m_platform.m_debugLines.front(), "Corvane started\n");
     // Shut down: both pipes closed, the transfer buffer gone.
     EXPECT_EQ(m_platform.m_closed.size(), 2u);
-    EXPECT_FALSE(Corvane::HasTransferBuffer());
+    EXPECT_FALSE(m_pCorvane->HasTransferBuffer());
 }
 
 TEST_F(MergeDriverTest, TimingLinesLeaveTheMergeOut) {
@@ -184,7 +188,8 @@ TEST_F(MergeDriverTest, TimingLinesLeaveTheMergeOut) {
     m_platform.m_nFrequency = 1000;
     m_platform.m_counterValues = {7000, 7000, 8500, 99000, 100000, 100250};
     m_engine.m_results = {StraightPolygon(3), StraightPolygon(1)};
-    m_platform.SendWords({-1, 1, 2, 3, 4, 5, 6, 7, -9, -6, 4, -4});
+    m_platform.SendWords(
+        {kCommandSettings, 1, 2, 3, 4, 5, 6, 7, -9, kCommandParameter, 4, kCommandMergeIntersection});
     EXPECT_EQ(Run(), 0);
     EXPECT_THAT(LinesStartingWith("Corvane READ"),
                 ElementsAre("Corvane READ time = 1.500000, read 48 bytes\n"));
@@ -198,12 +203,11 @@ TEST_F(MergeDriverTest, MergeFailuresAnswerOnlyTheClosingWord) {
     for (auto answer : {CFakeMerger::EAnswer::Null, CFakeMerger::EAnswer::ThrowInt,
                         CFakeMerger::EAnswer::ThrowStd, CFakeMerger::EAnswer::ThrowBadAlloc}) {
         SCOPED_TRACE(static_cast<int>(answer));
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         m_engine = CFakeMerger();
         m_engine.m_answer = answer;
         m_engine.m_results = {StraightPolygon(3)};
-        m_platform.SendWords({3, 1, 2, 3, -5});
+        m_platform.SendWords({3, 1, 2, 3, kCommandMergeDifference});
         EXPECT_EQ(Run(), 0);
         EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(0));
         EXPECT_THAT(m_engine.m_calls, ElementsAre("AddPolygon 3", "Merge 3 1", "Release"));
@@ -215,7 +219,7 @@ TEST_F(MergeDriverTest, MergeFailuresAnswerOnlyTheClosingWord) {
 TEST_F(MergeDriverTest, RejectedBlockSkipsTheMergeButKeepsReadingInStep) {
     m_engine.m_nRejectCount = 2;
     m_engine.m_results = {StraightPolygon(3)};
-    m_platform.SendWords({3, 1, 2, 3, 2, 8, 9, -6, 5, 1, 77, -2, 123});
+    m_platform.SendWords({3, 1, 2, 3, 2, 8, 9, kCommandParameter, 5, 1, 77, kCommandMergeUnion, 123});
     EXPECT_EQ(Run(), 0);
     EXPECT_THAT(m_engine.m_blocks, ElementsAre(Words{1, 2, 3}, Words{8, 9}, Words{77}));
     EXPECT_THAT(m_engine.m_calls, ElementsAre("AddPolygon 3", "AddPolygon 2", "AddPolygon 1", "Release"));
@@ -231,13 +235,13 @@ TEST_F(MergeDriverTest, BlockTooLargeToHoldIsReadThroughAndDropped) {
     m_engine.m_results = {StraightPolygon(3)};
     m_platform.SendWords({nHuge});
     m_platform.SendZeros(static_cast<uint64_t>(nHuge) * 4);
-    m_platform.SendWords({-6, 9, 2, 4, 5, -3});
+    m_platform.SendWords({kCommandParameter, 9, 2, 4, 5, kCommandMergeXor});
     EXPECT_EQ(Run(), 0);
 
     EXPECT_THAT(m_engine.m_blocks, ElementsAre(Words{4, 5}));
     EXPECT_THAT(m_engine.m_calls, ElementsAre("AddPolygon 2", "Release"));
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(0));
-    EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0x40000);
     EXPECT_EQ(LinesStartingWith("Corvane : input block too large").size(), 1u);
     const long long nBytes = 4LL * (1 + nHuge + 2 + 3 + 1);
     EXPECT_THAT(LinesStartingWith("Corvane READ"),
@@ -262,8 +266,7 @@ TEST_F(MergeDriverTest, BlockArrayGrowsByTheMarginAndIsReused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nInputWords << " " << c.nResultVertices);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         m_engine = CFakeMerger();
         m_engine.m_pClock = &m_platform;
         if (c.nResultVertices != 0)
@@ -272,9 +275,9 @@ TEST_F(MergeDriverTest, BlockArrayGrowsByTheMarginAndIsReused) {
             m_platform.SendWords({c.nInputWords});
             m_platform.SendZeros(static_cast<uint64_t>(c.nInputWords) * 4);
         }
-        m_platform.SendWords({-2});
+        m_platform.SendWords({kCommandMergeUnion});
         EXPECT_EQ(Run(), 0);
-        EXPECT_EQ(Corvane::GetBlockCapacity(), c.nCapacityAfter);
+        EXPECT_EQ(m_pCorvane->GetBlockCapacity(), c.nCapacityAfter);
     }
 }
 
@@ -287,9 +290,9 @@ TEST_F(MergeDriverTest, ResultPolygonLargerThanTheBlockArrayGoesOutWithoutGrowin
     const int64_t nSize = 2 + 3 * int64_t(87379) + 2 * 2;
     ASSERT_EQ(nSize, 0x40000 - 1);
     m_engine.m_results = {polygon, StraightPolygon(2)};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Corvane::GetBlockCapacity(), 0x40000);
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), 0x40000);
     const Words written = m_platform.WrittenWords();
     ASSERT_EQ(written.size(), static_cast<size_t>(nSize + 1 + 6 + 1));
     EXPECT_THAT(Words(written.begin(), written.begin() + 14),
@@ -305,7 +308,7 @@ TEST_F(MergeDriverTest, ResultPolygonTooLargeForAnyArrayStillGoesOutWhole) {
     const int nVertices = 300000;
     const int64_t nSize = 3 * int64_t(nVertices) - 1; // 3.6 MB of words
     m_engine.m_results = {StraightPolygon(2), StraightPolygon(nVertices), StraightPolygon(1)};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     g_nNothrowArrayLimit = 2 << 20;
     const int nExit = Run();
     g_nNothrowArrayLimit = SIZE_MAX;
@@ -329,9 +332,9 @@ TEST_F(MergeDriverTest, BlockLargerThanTheArrayThenASmallerOneReusesIt) {
     const int32_t nBig = 0x40000 + 10;
     m_platform.SendWords({nBig});
     m_platform.SendZeros(static_cast<uint64_t>(nBig) * 4);
-    m_platform.SendWords({3, 7, 8, 9, 0});
+    m_platform.SendWords({3, 7, 8, 9, kCommandNoMerge});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Corvane::GetBlockCapacity(), nBig + 1024);
+    EXPECT_EQ(m_pCorvane->GetBlockCapacity(), nBig + 1024);
     ASSERT_EQ(m_engine.m_blocks.size(), 2u);
     EXPECT_EQ(m_engine.m_blocks[0].size(), static_cast<size_t>(nBig));
     EXPECT_EQ(m_engine.m_blocks[1], (Words{7, 8, 9}));
@@ -339,7 +342,7 @@ TEST_F(MergeDriverTest, BlockLargerThanTheArrayThenASmallerOneReusesIt) {
 
 TEST_F(MergeDriverTest, RecordsWithoutVerticesAreWrittenAsNothing) {
     m_engine.m_results = {{}, StraightPolygon(1), {}, StraightPolygon(2), {}};
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run(), 0);
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(2, 0, 1, 5, 0, 1, 1, 3, 0, 0));
     EXPECT_EQ(m_engine.m_nLiveAtRelease, 0);
@@ -347,8 +350,8 @@ TEST_F(MergeDriverTest, RecordsWithoutVerticesAreWrittenAsNothing) {
 }
 
 TEST_F(MergeDriverTest, NoEngineMeansInputIsReadAndOnlyTheZeroWordAnswered) {
-    m_platform.SendWords({2, 1, 1, -1, 1, 2, 3, 4, 5, 6, 7, -2, 55});
-    CMergeDriver driver("\\\\.\\pipe\\job", &CreateNoMerger);
+    m_platform.SendWords({2, 1, 1, kCommandSettings, 1, 2, 3, 4, 5, 6, 7, kCommandMergeUnion, 55});
+    CMergeDriver driver("\\\\.\\pipe\\job", *m_pCorvane, &CreateNoMerger);
     EXPECT_EQ(driver.Run(), 0);
     EXPECT_EQ(g_nFactoryCalls, 1);
     EXPECT_THAT(m_platform.WrittenWords(), ElementsAre(0));
@@ -369,14 +372,13 @@ TEST_F(MergeDriverTest, PipesThatDoNotOpenMeanNoWork) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         g_nFactoryCalls = 0;
         if (c.bInFails)
             m_platform.m_openReadSteps.push_back({false, 2, 0, 1});
         if (c.bOutFails)
             m_platform.m_openWriteSteps.push_back({false, 2, 0, 1});
-        m_platform.SendWords({-2});
+        m_platform.SendWords({kCommandMergeUnion});
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(g_nFactoryCalls, 0);
         EXPECT_THAT(m_platform.m_readSizes, IsEmpty());
@@ -396,8 +398,7 @@ TEST_F(MergeDriverTest, CommandLineTooLongForTheNameBufferMeansNoWork) {
     const Case cases[] = {{251, 1}, {252, 0}, {5000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nLength);
-        Corvane::ResetForTests();
-        m_platform = CScriptedPlatform();
+        Restart();
         g_nFactoryCalls = 0;
         const std::string strCommandLine(c.nLength, 'p');
         EXPECT_EQ(Run(strCommandLine.c_str()), 0);
@@ -412,7 +413,7 @@ TEST_F(MergeDriverTest, CommandLineTooLongForTheNameBufferMeansNoWork) {
 TEST_F(MergeDriverTest, AnswerPipeClosedByTheHostEndsTheJobNormally) {
     m_engine.m_results = {StraightPolygon(4), StraightPolygon(4)};
     m_platform.m_writeSteps.push_back({false, kErrorNoData, 0, 1000000});
-    m_platform.SendWords({-2});
+    m_platform.SendWords({kCommandMergeUnion});
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(m_platform.m_writeSizes.size(), 1u);
     EXPECT_EQ(m_platform.m_nPauses, 0);
