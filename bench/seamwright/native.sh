@@ -34,7 +34,7 @@ if [ ! -x "$program" ] || [ -n "$(find "${sources[@]}" "$root"/libs/tessaline/sr
     obj="$out/obj/$(echo "${src#$root/}" | tr / _).o"
     echo "$cxx -std=c++17 -O2 -DNDEBUG -pthread -I$root/libs/tessaline/src -I$root/libs/tessaline/include \
       -I$root/tests/reference-engine/include -I$root/tests/support/polygon-check/include \
-      -I$root/tools/seamwright-host -I$root/bench/seamwright -c $src -o $obj"
+      -I$root/tools/seamwright-host -I$root/seamwright/protocol -I$root/bench/seamwright -c $src -o $obj"
   done | xargs -P "${NATIVE_JOBS:-2}" -I{} sh -c '{}'
   "$cxx" -pthread -o "$program" "${objs[@]}"
 fi
