@@ -118,13 +118,12 @@ int main() {
     ::WriteFile(hFile, strBytes.data(), static_cast<DWORD>(strBytes.size()), &nWritten, nullptr);
     ::CloseHandle(hFile);
 
-    CAttachmentArray arrAttachments;
-    CAttachment attachment;
-    attachment.m_strPath = strPath;
-    GetFileSizeText(strPath, attachment.m_strSize);
-    arrAttachments.push_back(&attachment);
+    CAttachmentList attachments;
+    std::wstring strSize;
+    GetFileSizeText(strPath, strSize);
+    attachments.Add(strPath, strSize, false);
     {
-        CBenchDetail dlg(arrAttachments);
+        CBenchDetail dlg(attachments);
         dlg.m_strBytes = strBytes;
         dlg.DoModal();
     }

@@ -5,7 +5,7 @@
 CColorStatic::CColorStatic()
     : m_crBack(::GetSysColor(COLOR_BTNFACE)), m_crText(::GetSysColor(COLOR_BTNTEXT)),
       m_crLink(::GetSysColor(COLOR_HIGHLIGHT)), m_crHover(::GetSysColor(COLOR_HOTLIGHT)),
-      m_pBackBrush(std::make_unique<CBrush>(m_crBack)), m_pFont(std::make_shared<CFont>()) {}
+      m_pBackBrush(std::make_unique<CBrush>(m_crBack)) {}
 
 CColorStatic::~CColorStatic() {
     // A window that outlives its label must not keep a font that dies here.
@@ -23,6 +23,7 @@ const SMessageMap* CColorStatic::GetThisMessageMap() {
         Msg::OnSetFocus<&CColorStatic::OnSetFocus>(),
         Msg::OnKillFocus<&CColorStatic::OnKillFocus>(),
         Msg::OnSysColorChange<&CColorStatic::OnSysColorChange>(),
+        Msg::OnMessage<&CColorStatic::OnSetFont>(WM_SETFONT),
     };
     static const SMessageMap s_map = {CStatic::GetThisMessageMap(), s_entries, std::size(s_entries)};
     return &s_map;
@@ -40,18 +41,19 @@ void CColorStatic::SetBold(BOOL bBold, BOOL bRedraw) {
     if (bBold == m_bBold)
         return;
     m_bBold = bBold;
-    LOGFONTW logFont = WindowFontDescription();
+    LOGFONTW logFont = FontDescription(m_hWnd ? GetFont() : nullptr);
     logFont.lfWeight = bBold ? FW_BOLD : FW_NORMAL;
-    m_pFont = MakeFont(logFont);
-    GiveWindowFont(m_pFont, bRedraw);
+    auto pFont = std::make_unique<CFont>();
+    pFont->CreateFontIndirect(logFont);
+    const HFONT hFont = pFont->GetSafeHandle();
+    GiveWindowFont(hFont, std::move(pFont), bRedraw);
 }
 
 void CColorStatic::SetTextFont(CFont* pFont, BOOL bRedraw) {
     if (!pFont)
         return;
     // Not owned: the caller keeps it alive.
-    m_pFont = std::shared_ptr<CFont>(pFont, [](CFont*) {});
-    GiveWindowFont(m_pFont, bRedraw);
+    GiveWindowFont(pFont->GetSafeHandle(), nullptr, bRedraw);
 }
 
 void CColorStatic::SetLabelIcon(HICON hIcon, BOOL bRedraw) {
@@ -60,23 +62,30 @@ void CColorStatic::SetLabelIcon(HICON hIcon, BOOL bRedraw) {
         RedrawNow();
 }
 
-std::shared_ptr<CFont> CColorStatic::MakeFont(const LOGFONTW& logFont) {
-    auto pFont = std::make_shared<CFont>();
-    pFont->CreateFontIndirect(logFont);
-    return pFont;
-}
-
-void CColorStatic::GiveWindowFont(const std::shared_ptr<CFont>& pFont, BOOL bRedraw) {
+void CColorStatic::GiveWindowFont(HFONT hFont, std::unique_ptr<CFont> pOwned, BOOL bRedraw) {
     if (!m_hWnd)
         return;
-    SetFont(pFont->GetSafeHandle(), bRedraw);
+    SetFont(hFont, bRedraw);
     // Only now may the font the window used before go.
-    m_pWindowFont = pFont;
+    m_pWindowFont = std::move(pOwned);
 }
 
-LOGFONTW CColorStatic::WindowFontDescription() const {
+LRESULT CColorStatic::OnSetFont(WPARAM wParam, LPARAM lParam) {
+    // Before the window takes it: it may repaint at once.
+    MakeDrawingFonts(reinterpret_cast<HFONT>(wParam));
+    return DefWindowProcSub(WM_SETFONT, wParam, lParam);
+}
+
+void CColorStatic::MakeDrawingFonts(HFONT hFont) {
+    LOGFONTW logFont = FontDescription(hFont);
+    m_fontPlain.CreateFontIndirect(logFont);
+    logFont.lfUnderline = TRUE;
+    m_fontUnderline.CreateFontIndirect(logFont);
+}
+
+LOGFONTW CColorStatic::FontDescription(HFONT hFont) {
     LOGFONTW logFont;
-    if (m_hWnd && GetFontDescription(GetFont(), logFont))
+    if (GetFontDescription(hFont, logFont))
         return logFont;
     if (GetFontDescription(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)), logFont))
         return logFont;
@@ -87,7 +96,7 @@ LOGFONTW CColorStatic::WindowFontDescription() const {
 void CColorStatic::PreSubclassWindow() {
     LONG_PTR nStyle = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, nStyle | SS_NOTIFY);
-    m_pFont = MakeFont(WindowFontDescription());
+    MakeDrawingFonts(GetFont());
 }
 
 BOOL CColorStatic::PreTranslateMessage(MSG* pMsg) {
@@ -134,13 +143,6 @@ void CColorStatic::OnPaint() {
         int nTop = rcClient.top + (rcClient.bottom - rcClient.top - cyIcon) / 2;
         ::DrawIconEx(hdc, nLeft, nTop, m_hLabelIcon, cxIcon, cyIcon, 0, nullptr, DI_NORMAL);
     } else {
-        if (m_bLink) {
-            // A new drawing font; the window keeps the font it has.
-            LOGFONTW logFont = WindowFontDescription();
-            logFont.lfUnderline = m_bHover ? TRUE : FALSE;
-            m_pFont = MakeFont(logFont);
-        }
-
         std::wstring strText = GetWindowText();
         RECT rcText = rcClient;
         rcText.left += m_nMarginX;
@@ -161,9 +163,9 @@ void CColorStatic::OnPaint() {
         if (nStyle & SS_NOPREFIX)
             nFormat |= DT_NOPREFIX;
 
+        const HFONT hFont = (m_bLink && m_bHover ? m_fontUnderline : m_fontPlain).GetSafeHandle();
         HGDIOBJ hOldFont =
-            ::SelectObject(hdc, m_pFont->GetSafeHandle() ? static_cast<HGDIOBJ>(m_pFont->GetSafeHandle())
-                                                         : ::GetStockObject(DEFAULT_GUI_FONT));
+            ::SelectObject(hdc, hFont ? static_cast<HGDIOBJ>(hFont) : ::GetStockObject(DEFAULT_GUI_FONT));
         ::DrawTextW(hdc, strText.c_str(), static_cast<int>(strText.size()), &rcText, nFormat);
         ::SelectObject(hdc, hOldFont);
     }
@@ -218,11 +220,8 @@ void CColorStatic::OnSysColorChange() {
         m_crBack = ::GetSysColor(COLOR_BTNFACE);
         m_pBackBrush = std::make_unique<CBrush>(m_crBack);
     }
-    if (!m_bCustomText)
-        m_crText = ::GetSysColor(COLOR_BTNTEXT);
-    if (!m_bCustomLink)
-        m_crLink = ::GetSysColor(COLOR_HIGHLIGHT);
-    if (!m_bCustomHover)
-        m_crHover = ::GetSysColor(COLOR_HOTLIGHT);
+    m_crText = ::GetSysColor(COLOR_BTNTEXT);
+    m_crLink = ::GetSysColor(COLOR_HIGHLIGHT);
+    m_crHover = ::GetSysColor(COLOR_HOTLIGHT);
     RedrawNow();
 }

@@ -27,19 +27,19 @@ class CColorStatic : public CStatic {
     COLORREF m_crText;
     COLORREF m_crLink;
     COLORREF m_crHover;
-    BOOL m_bCustomBack = FALSE;
-    BOOL m_bCustomText = FALSE;
-    BOOL m_bCustomLink = FALSE;
-    BOOL m_bCustomHover = FALSE;
+    BOOL m_bCustomBack = FALSE; // the background was chosen: a system colour change keeps it
     BOOL m_bBold = FALSE;
     std::unique_ptr<CBrush> m_pBackBrush;
-    std::shared_ptr<CFont> m_pFont; // the font the text is drawn with; a caller's font is not owned
-    int m_nMarginX = 0;             // pixels from the left of the client area
-    int m_nMarginY = 0;             // pixels from the top of the client area
+    int m_nMarginX = 0; // pixels from the left of the client area
+    int m_nMarginY = 0; // pixels from the top of the client area
     HICON m_hLabelIcon = nullptr;
     BOOL m_bLink = FALSE;
     BOOL m_bHover = FALSE;
     HCURSOR m_hCursor = nullptr;
+    // The text is drawn with these, made from the window's font whenever it
+    // gets one, never while painting: plain, and underlined for a hovered link.
+    CFont m_fontPlain;
+    CFont m_fontUnderline;
 
     static constexpr UINT kHandCursorId = 104;
     static constexpr UINT_PTR kHoverTimerId = 1;
@@ -58,15 +58,16 @@ class CColorStatic : public CStatic {
     void OnSetFocus(HWND hOther);
     void OnKillFocus(HWND hOther);
     void OnSysColorChange();
+    LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
 
   private:
-    static std::shared_ptr<CFont> MakeFont(const LOGFONTW& logFont);
-    // Gives the window a font and keeps it alive while the window uses it.
-    void GiveWindowFont(const std::shared_ptr<CFont>& pFont, BOOL bRedraw);
-    // The description of the window's font, or of the stock fallbacks.
-    LOGFONTW WindowFontDescription() const;
+    // Gives the window a font; one of the label's own (pOwned) is kept alive
+    // while the window uses it, a caller's is not owned.
+    void GiveWindowFont(HFONT hFont, std::unique_ptr<CFont> pOwned, BOOL bRedraw);
+    void MakeDrawingFonts(HFONT hFont);
+    // The description of a font, or of the stock fallbacks when it has none.
+    static LOGFONTW FontDescription(HFONT hFont);
     void SendClick() const;
 
-    // The font this label gave its window, kept while the window draws with it.
-    std::shared_ptr<CFont> m_pWindowFont;
+    std::unique_ptr<CFont> m_pWindowFont; // the font this label gave its window, if any
 };

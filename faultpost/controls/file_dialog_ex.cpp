@@ -136,7 +136,6 @@ INT_PTR CFileDialogEx::DoModal() {
         ::EnableWindow(m_ofn.hwndOwner, TRUE);
     if (hFocus && ::IsWindow(hFocus))
         ::SetFocus(hFocus);
-    PostModal();
     return bResult ? IDOK : IDCANCEL;
 }
 

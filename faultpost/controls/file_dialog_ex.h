@@ -28,7 +28,6 @@ class CFileDialog {
 
     // The chosen file's full path (after IDOK), or the initial name.
     std::wstring GetPathName() const { return m_szFileName; }
-    BOOL IsOpenDialog() const { return m_bOpenFileDialog; }
 
     OPENFILENAMEW m_ofn;
 
@@ -36,7 +35,6 @@ class CFileDialog {
     // The owner for a modal run: the parent given, else the program's main
     // window, else the active window; then the popup last active above it.
     HWND PreModal() const;
-    void PostModal() {}
 
     // Notices of the running dialog (the explorer-style WM_NOTIFY codes).
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
@@ -75,11 +73,6 @@ class CFileDialogEx : public CFileDialog {
 
   protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    BOOL OnFileNameOK() override { return CFileDialog::OnFileNameOK(); }
-    void OnInitDone() override { CFileDialog::OnInitDone(); }
-    void OnFileNameChange() override { CFileDialog::OnFileNameChange(); }
-    void OnFolderChange() override { CFileDialog::OnFolderChange(); }
-    void OnTypeChange() override { CFileDialog::OnTypeChange(); }
 
   private:
     // The dialog's current state into the base's block.

@@ -16,10 +16,16 @@ const SMessageMap* CStaticLine::GetThisMessageMap() {
 }
 
 void CStaticLine::OnNcPaint(HRGN hRgn) {
-    if (!VisualStyle::IsAppThemed()) {
+    if (!VisualStyle::IsAppThemed() || !DrawStyledLine())
         DefWindowProcSub(WM_NCPAINT, reinterpret_cast<WPARAM>(hRgn), 0);
-        return;
-    }
+}
+
+bool CStaticLine::DrawStyledLine() {
+    // Without the style's drawing (a library lacking it, no theme data) the
+    // platform's etched line stands in.
+    CThemeHandle theme(m_hWnd, L"BUTTON");
+    if (!theme.m_hTheme)
+        return false;
 
     RECT rcWindow;
     ::GetWindowRect(m_hWnd, &rcWindow);
@@ -35,9 +41,8 @@ void CStaticLine::OnNcPaint(HRGN hRgn) {
     // empty, so the drawing goes through the window's own device context.
     HDC hdc = ::GetWindowDC(m_hWnd);
     if (!hdc)
-        return;
-    CThemeHandle theme(m_hWnd, L"BUTTON");
-    theme.DrawBackground(hdc, kGroupBoxPart, kGroupBoxNormal, &rcFrame, &rcClip);
-    theme.Close();
+        return true;
+    const HRESULT hr = theme.DrawBackground(hdc, kGroupBoxPart, kGroupBoxNormal, &rcFrame, &rcClip);
     ::ReleaseDC(m_hWnd, hdc);
+    return SUCCEEDED(hr);
 }

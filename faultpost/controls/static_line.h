@@ -10,4 +10,8 @@ class CStaticLine : public CStatic {
 
   protected:
     void OnNcPaint(HRGN hRgn);
+
+  private:
+    // The style's group-box edge; false when the style cannot draw it.
+    bool DrawStyledLine();
 };

@@ -18,51 +18,68 @@ HRESULT WINAPI FallbackDrawThemeBackground(HTHEME, HDC, int, int, const RECT*, c
     return E_FAIL;
 }
 
-// The library is loaded once for the whole program; a failed load is not retried.
-HMODULE ThemeLibrary() {
-    static bool s_bLoadTried = false;
-    static HMODULE s_hModule = nullptr;
-    if (!s_hModule && !s_bLoadTried) {
-        s_bLoadTried = true;
-        s_hModule = LoadSystemLibrary(L"UxTheme.dll");
-    }
-    return s_hModule;
+HMODULE LoadPlatformLibrary() {
+    return LoadSystemLibrary(L"UxTheme.dll");
 }
 
-// Each entry is resolved on its first call, the fallback cached in its place.
-template <class Fn> Fn Resolve(Fn& pfnCached, const char* pszName, Fn pfnFallback) {
-    if (!pfnCached) {
-        Fn pfn = GetProc<Fn>(ThemeLibrary(), pszName);
-        pfnCached = pfn ? pfn : pfnFallback;
-    }
-    return pfnCached;
-}
+// The library is loaded once for the whole program, a failed load is not
+// retried; each entry is resolved on its first call, the fallback cached in
+// its place.
+struct SThemeLibrary {
+    VisualStyle::LibraryLoader pfnLoad = &LoadPlatformLibrary;
+    bool bLoadTried = false;
+    HMODULE hModule = nullptr;
+    decltype(&FallbackIsAppThemed) pfnIsAppThemed = nullptr;
+    decltype(&FallbackOpenThemeData) pfnOpenThemeData = nullptr;
+    decltype(&FallbackCloseThemeData) pfnCloseThemeData = nullptr;
+    decltype(&FallbackDrawThemeBackground) pfnDrawThemeBackground = nullptr;
 
-decltype(&FallbackIsAppThemed) g_pfnIsAppThemed = nullptr;
-decltype(&FallbackOpenThemeData) g_pfnOpenThemeData = nullptr;
-decltype(&FallbackCloseThemeData) g_pfnCloseThemeData = nullptr;
-decltype(&FallbackDrawThemeBackground) g_pfnDrawThemeBackground = nullptr;
+    HMODULE Module() {
+        if (!bLoadTried) {
+            bLoadTried = true;
+            hModule = pfnLoad();
+        }
+        return hModule;
+    }
+    template <class Fn> Fn Resolve(Fn& pfnCached, const char* pszName, Fn pfnFallback) {
+        if (!pfnCached) {
+            Fn pfn = GetProc<Fn>(Module(), pszName);
+            pfnCached = pfn ? pfn : pfnFallback;
+        }
+        return pfnCached;
+    }
+};
+
+SThemeLibrary g_library;
 } // namespace
 
 bool VisualStyle::IsAppThemed() {
-    return Resolve(g_pfnIsAppThemed, "IsAppThemed", &FallbackIsAppThemed)() != FALSE;
+    return g_library.Resolve(g_library.pfnIsAppThemed, "IsAppThemed", &FallbackIsAppThemed)() != FALSE;
+}
+
+void VisualStyle::SetLibraryLoader(LibraryLoader pfnLoad) {
+    g_library = SThemeLibrary();
+    if (pfnLoad)
+        g_library.pfnLoad = pfnLoad;
 }
 
 bool CThemeHandle::Open(HWND hWnd, const wchar_t* pszClassList) {
     Close();
-    m_hTheme = Resolve(g_pfnOpenThemeData, "OpenThemeData", &FallbackOpenThemeData)(hWnd, pszClassList);
+    m_hTheme = g_library.Resolve(g_library.pfnOpenThemeData, "OpenThemeData",
+                                 &FallbackOpenThemeData)(hWnd, pszClassList);
     return m_hTheme != nullptr;
 }
 
 void CThemeHandle::Close() {
     if (m_hTheme) {
-        Resolve(g_pfnCloseThemeData, "CloseThemeData", &FallbackCloseThemeData)(m_hTheme);
+        g_library.Resolve(g_library.pfnCloseThemeData, "CloseThemeData", &FallbackCloseThemeData)(m_hTheme);
         m_hTheme = nullptr;
     }
 }
 
 HRESULT CThemeHandle::DrawBackground(HDC hdc, int nPartId, int nStateId, const RECT* pRect,
                                      const RECT* pClipRect) const {
-    return Resolve(g_pfnDrawThemeBackground, "DrawThemeBackground",
-                   &FallbackDrawThemeBackground)(m_hTheme, hdc, nPartId, nStateId, pRect, pClipRect);
+    return g_library.Resolve(g_library.pfnDrawThemeBackground, "DrawThemeBackground",
+                             &FallbackDrawThemeBackground)(m_hTheme, hdc, nPartId, nStateId, pRect,
+                                                           pClipRect);
 }

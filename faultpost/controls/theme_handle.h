@@ -8,6 +8,12 @@
 namespace VisualStyle {
 // True when the application is drawn with visual styles; false without the library.
 bool IsAppThemed();
+
+// Finds and loads the library; null when there is none.
+using LibraryLoader = HMODULE (*)();
+// Puts another loader in place (tests) and forgets the library and functions
+// found so far; null puts the platform's library back.
+void SetLibraryLoader(LibraryLoader pfnLoad);
 } // namespace VisualStyle
 
 class CThemeHandle {

@@ -2,8 +2,6 @@
 
 #include "report/report_contents.h"
 
-#include <memory>
-
 int InsertAttachmentRow(const CFileListCtrl& list, CAttachment* pAttachment, int nRow) {
     const int nInserted = list.InsertItem(nRow, pAttachment->m_strPath);
     if (nInserted < 0)
@@ -13,19 +11,12 @@ int InsertAttachmentRow(const CFileListCtrl& list, CAttachment* pAttachment, int
     return nInserted;
 }
 
-int AttachUserFile(const CFileListCtrl& list, CAttachmentArray& arrAttachments, const std::wstring& strPath,
+int AttachUserFile(const CFileListCtrl& list, CAttachmentList& attachments, const std::wstring& strPath,
                    int nRow) {
     std::wstring strSize;
     if (!GetFileSizeText(strPath, strSize))
         return -1;
-    std::unique_ptr<CAttachment> pAttachment(new CAttachment);
-    pAttachment->m_strPath = strPath;
-    pAttachment->m_strSize = strSize;
-    pAttachment->m_bInclude = TRUE;
-    pAttachment->m_bDeleteWhenDone = FALSE;
-    arrAttachments.push_back(pAttachment.get());
-    CAttachment* pOwned = pAttachment.release(); // the list owns it now
-    return InsertAttachmentRow(list, pOwned, nRow);
+    return InsertAttachmentRow(list, attachments.Add(strPath, strSize, false), nRow);
 }
 
 void SelectRow(const CFileListCtrl& list, int nRow) {

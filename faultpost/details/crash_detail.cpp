@@ -5,8 +5,6 @@
 #include "framework/text_format.h"
 #include "resources/details_resource.h"
 
-#include <algorithm>
-
 namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 
@@ -20,8 +18,8 @@ struct SUpdateEntry {
 };
 } // namespace
 
-CCrashDetail::CCrashDetail(CAttachmentArray& arrAttachments, CWnd* pParent)
-    : CDialog(IDD_CRASH_DETAIL, pParent), m_nViewMode(0), m_pAttachments(&arrAttachments) {
+CCrashDetail::CCrashDetail(CAttachmentList& attachments, CWnd* pParent)
+    : CDialog(IDD_CRASH_DETAIL, pParent), m_nViewMode(0), m_pAttachments(&attachments) {
     m_dropTarget.BindList(&m_lstFiles, m_pAttachments);
 }
 
@@ -80,11 +78,10 @@ BOOL CCrashDetail::OnInitDialog() {
     m_lstFiles.InsertColumn(1, LoadStringResource(IDS_SIZE_COLUMN), LVCFMT_RIGHT, 20);
     m_lstFiles.InsertColumn(2, L"", LVCFMT_LEFT, 20);
 
-    const CAttachmentArray& arrAttachments = *m_pAttachments;
-    for (size_t i = 0; i < arrAttachments.size(); ++i) {
-        CAttachment* pAttachment = arrAttachments[i];
-        if (pAttachment && pAttachment->m_bInclude)
-            InsertAttachmentRow(m_lstFiles, pAttachment, static_cast<int>(i));
+    const CAttachmentList& attachments = *m_pAttachments;
+    for (size_t i = 0; i < attachments.size(); ++i) {
+        if (attachments[i]->m_bInclude)
+            InsertAttachmentRow(m_lstFiles, attachments[i], static_cast<int>(i));
     }
     AutoSizeColumns(-1);
 
@@ -167,18 +164,8 @@ void CCrashDetail::OnDelete() {
 void CCrashDetail::DeleteSelectedFile() {
     int nPosition = m_lstFiles.GetSelectedItem();
     if (nPosition != -1) {
-        CAttachment* pAttachment = reinterpret_cast<CAttachment*>(m_lstFiles.GetItemData(nPosition));
-        CAttachmentArray& arrAttachments = *m_pAttachments;
-        auto it = std::find(arrAttachments.begin(), arrAttachments.end(), pAttachment);
-        if (pAttachment && it != arrAttachments.end()) {
-            if (pAttachment->m_bDeleteWhenDone) {
-                // Gathered by the program: left out of the report, still deleted at the end.
-                pAttachment->m_bInclude = FALSE;
-            } else {
-                arrAttachments.erase(it);
-                delete pAttachment;
-            }
-        }
+        // The row goes with its record: its pointer is not used again.
+        m_pAttachments->TakeOut(reinterpret_cast<const CAttachment*>(m_lstFiles.GetItemData(nPosition)));
         m_lstFiles.DeleteItem(nPosition);
     }
     const int nCount = m_lstFiles.GetItemCount();
@@ -189,7 +176,7 @@ void CCrashDetail::DeleteSelectedFile() {
     ShowFile(-1);
 }
 
-void ShowDetails(CAttachmentArray& arrAttachments, CWnd* pParent) {
-    CCrashDetail dlg(arrAttachments, pParent);
+void ShowDetails(CAttachmentList& attachments, CWnd* pParent) {
+    CCrashDetail dlg(attachments, pParent);
     dlg.DoModal();
 }

@@ -14,7 +14,7 @@
 
 class CCrashDetail : public CDialog {
   public:
-    CCrashDetail(CAttachmentArray& arrAttachments, CWnd* pParent = nullptr);
+    CCrashDetail(CAttachmentList& attachments, CWnd* pParent = nullptr);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -31,8 +31,8 @@ class CCrashDetail : public CDialog {
     CColorStatic m_stcFileName;
     CFileListCtrl m_lstFiles;
     CColorStatic m_stcHeading;
-    int m_nViewMode;                  // 0 text, 1 hexadecimal
-    CAttachmentArray* m_pAttachments; // the report dialog's; not owned
+    int m_nViewMode;                 // 0 text, 1 hexadecimal
+    CAttachmentList* m_pAttachments; // the report dialog's; not owned
     CFont m_fontViewer;
     CFont m_fontHeading;
     CFileListDropTarget m_dropTarget;
@@ -63,4 +63,4 @@ class CCrashDetail : public CDialog {
 };
 
 // Runs the details dialog on the attachment list, modally over the parent.
-void ShowDetails(CAttachmentArray& arrAttachments, CWnd* pParent);
+void ShowDetails(CAttachmentList& attachments, CWnd* pParent);

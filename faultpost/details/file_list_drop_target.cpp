@@ -1,6 +1,7 @@
 #include "details/file_list_drop_target.h"
 
 #include "details/attachment_rows.h"
+#include "paths/system_paths.h"
 
 #include <shellapi.h>
 
@@ -51,8 +52,7 @@ DWORD EffectOf(BOOL bCanDrop) {
 } // namespace
 
 bool CFileListDropTarget::IsNewFile(const wchar_t* pszPath) const {
-    const DWORD dwAttributes = ::GetFileAttributesW(pszPath);
-    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!FileExists(pszPath) || IsDirectory(pszPath))
         return false;
     return m_pList && m_pList->FindItemText(pszPath) < 0;
 }

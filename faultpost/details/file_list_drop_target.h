@@ -8,7 +8,7 @@
 
 class CFileListDropTarget : public COleDropTarget {
   public:
-    void BindList(CFileListCtrl* pList, CAttachmentArray* pAttachments) {
+    void BindList(CFileListCtrl* pList, CAttachmentList* pAttachments) {
         m_pList = pList;
         m_pAttachments = pAttachments;
         m_bCanDrop = 0;
@@ -19,7 +19,7 @@ class CFileListDropTarget : public COleDropTarget {
     bool AddDroppedFiles(IDataObject* pDataObject);
 
     CFileListCtrl* m_pList = nullptr;
-    CAttachmentArray* m_pAttachments = nullptr;
+    CAttachmentList* m_pAttachments = nullptr;
     BOOL m_bCanDrop = 0; // the drag in progress may be dropped
 
   protected:

@@ -5,6 +5,7 @@
 #include "details/crash_detail.h"
 #include "details/hex_dump.h"
 #include "details/view_text.h"
+#include "paths/system_paths.h"
 #include "unique_handle.h"
 #include "framework/wait_cursor.h"
 #include "resources/details_resource.h"
@@ -50,7 +51,7 @@ void CCrashDetail::ShowFile(int nRow) {
     if (!pAttachment)
         return;
     const std::wstring& strPath = pAttachment->m_strPath;
-    if (::GetFileAttributesW(strPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!FileExists(strPath))
         return;
 
     // No sharing: a file that another process holds open is not shown.

@@ -7,7 +7,7 @@
 class CCmdUI {
   public:
     CCmdUI(HWND hDialog, UINT nId)
-        : m_nID(nId), m_hDialog(hDialog), m_hControl(::GetDlgItem(hDialog, static_cast<int>(nId))) {}
+        : m_hDialog(hDialog), m_hControl(::GetDlgItem(hDialog, static_cast<int>(nId))) {}
 
     // Enables or disables the control; a control that loses its enabled state
     // while it has the focus passes the focus on first, so the keyboard is
@@ -19,8 +19,6 @@ class CCmdUI {
             ::SendMessageW(m_hDialog, WM_NEXTDLGCTL, 0, FALSE);
         ::EnableWindow(m_hControl, bOn);
     }
-
-    UINT m_nID;
 
   private:
     HWND m_hDialog;

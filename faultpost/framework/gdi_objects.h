@@ -27,12 +27,6 @@ class CFont {
         logFont.lfHeight = nHeight < 0 ? nHeight : -nHeight;
         return CreateFontIndirect(logFont);
     }
-    BOOL CreatePointFont(int nTenthsOfPoint, const wchar_t* pszFaceName) {
-        LOGFONTW logFont = {};
-        ::lstrcpynW(logFont.lfFaceName, pszFaceName, LF_FACESIZE);
-        return CreatePointFontIndirect(logFont, nTenthsOfPoint);
-    }
-    void DeleteObject() { m_hFont.reset(); }
     HFONT GetSafeHandle() const { return m_hFont.get(); }
 
   private:

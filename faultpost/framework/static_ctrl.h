@@ -3,8 +3,4 @@
 
 #include "framework/wnd.h"
 
-class CStatic : public CWnd {
-  public:
-    static const SMessageMap* GetThisMessageMap() { return CWnd::GetThisMessageMap(); }
-    const SMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-};
+class CStatic : public CWnd {};

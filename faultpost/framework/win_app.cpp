@@ -1,30 +1,15 @@
 #include "framework/win_app.h"
 
-#include "unique_handle.h"
 #include "framework/wnd.h"
+#include "paths/path_parts.h"
+#include "paths/system_paths.h"
+#include "unique_handle.h"
 
 #include <ole2.h>
 #include <shellapi.h>
 
 namespace {
 CWinApp* g_pApp = nullptr;
-
-std::wstring ProgramTitle(HINSTANCE hInstance) {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        DWORD nLength = ::GetModuleFileNameW(hInstance, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (nLength == 0)
-            return std::wstring();
-        if (nLength < buffer.size()) {
-            std::wstring strPath(buffer.data(), nLength);
-            size_t nSlash = strPath.find_last_of(L"\\/");
-            std::wstring strName = nSlash == std::wstring::npos ? strPath : strPath.substr(nSlash + 1);
-            size_t nDot = strName.find_last_of(L'.');
-            return nDot == std::wstring::npos ? strName : strName.substr(0, nDot);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
 } // namespace
 
 CWinApp::CWinApp() {
@@ -112,7 +97,7 @@ int RunApplication(HINSTANCE hInstance) {
     if (!pApp)
         return -1;
     pApp->m_hInstance = hInstance;
-    pApp->m_strAppTitle = ProgramTitle(hInstance);
+    pApp->m_strAppTitle = StemOfPath(ModulePath(hInstance));
     if (!pApp->InitInstance())
         return pApp->ExitInstance();
     return pApp->Run();

@@ -1,11 +1,11 @@
 #include "report/build_report.h"
 
+#include "paths/path_parts.h"
+#include "paths/system_paths.h"
 #include "report/file_utils.h"
+#include "report/file_version_info.h"
 #include "report/pack_folder.h"
 #include "report/staged_names.h"
-#include "report/file_version_info.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -41,17 +41,17 @@ std::wstring NewWorkFolderPath() {
 }
 
 // Copies the included attachments into the work folder; returns the count.
-int StageAttachments(const CAttachmentArray& arrAttachments, const std::wstring& strWorkFolder) {
+int StageAttachments(const CAttachmentList& attachments, const std::wstring& strWorkFolder) {
     CStagedNames names;
     const std::wstring strPrefix = strWorkFolder + L"\\";
     auto isTaken = [&strPrefix](const std::wstring& strName) { return FileExists(strPrefix + strName); };
 
     int nCount = 0;
-    for (const CAttachment* pAttachment : arrAttachments) {
-        if (!pAttachment || !pAttachment->m_bInclude || !FileExists(pAttachment->m_strPath))
+    for (const std::unique_ptr<CAttachment>& pAttachment : attachments) {
+        if (!pAttachment->m_bInclude || !FileExists(pAttachment->m_strPath))
             continue;
-        const std::wstring strFileName = FileNamePart(pAttachment->m_strPath);
-        const size_t nExtension = ExtensionOf(strFileName).size();
+        const std::wstring strFileName = NameOfPath(pAttachment->m_strPath);
+        const size_t nExtension = ExtensionOfPath(strFileName).size();
         if (strFileName.empty() || nExtension > kMaxExtension ||
             strFileName.size() - nExtension > kMaxNamePart)
             continue;
@@ -69,20 +69,11 @@ int StageAttachments(const CAttachmentArray& arrAttachments, const std::wstring&
 
 std::wstring ReportArchivePath(const std::wstring& strTempDir, const std::wstring& strModuleDir,
                                const std::wstring& strHostExe) {
-    WORD wMajor = 0, wMinor = 0, wBuild = 0, wRevision = 0;
-    {
-        CFileVersionInfo versionInfo((strModuleDir + strHostExe).c_str());
-        versionInfo.GetFileVersion(wMajor, wMinor, wBuild, wRevision);
-        versionInfo.Unload();
-    }
-    const size_t nDot = strHostExe.rfind(L'.');
-    const std::wstring strHostName = nDot == std::wstring::npos ? strHostExe : strHostExe.substr(0, nDot);
-    wchar_t szVersion[64];
-    swprintf(szVersion, 64, L" v%d.%d.%d.%d", wMajor, wMinor, wBuild, wRevision);
-    return strTempDir + strHostName + szVersion + L".zip";
+    const std::wstring strVersion = ReadFileVersionInfo(strModuleDir + strHostExe).VersionText();
+    return strTempDir + StemOfPath(strHostExe) + L" v" + strVersion + L".zip";
 }
 
-int BuildReport(const CAttachmentArray& arrAttachments, const std::wstring& strTempDir,
+int BuildReport(const CAttachmentList& attachments, const std::wstring& strTempDir,
                 const std::wstring& strModuleDir, const std::wstring& strHostExe,
                 std::wstring& strReportZip) {
     try {
@@ -100,7 +91,7 @@ int BuildReport(const CAttachmentArray& arrAttachments, const std::wstring& strT
         CreateDirectoryTree(strWorkPath);
         CWorkFolder workFolder(strWorkPath);
 
-        int nCount = StageAttachments(arrAttachments, workFolder.Path());
+        int nCount = StageAttachments(attachments, workFolder.Path());
         if (nCount > 0 && !PackFolder(strReportZip, workFolder.Path()))
             nCount = 0;
         return nCount;

@@ -1,11 +1,10 @@
 #include "report/file_utils.h"
 
+#include "paths/system_paths.h"
 #include "unique_handle.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
-
-#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,16 +21,6 @@ bool Canonicalize(const std::wstring& strPath, wchar_t (&szOut)[MAX_PATH]) {
 }
 
 } // namespace
-
-bool FileExists(const std::wstring& strPath) {
-    return _waccess(strPath.c_str(), 0) == 0;
-}
-
-std::wstring TempFolderPath() {
-    wchar_t szTemp[MAX_PATH + 1] = {};
-    const DWORD nLength = GetTempPathW(MAX_PATH + 1, szTemp);
-    return nLength > 0 && nLength < MAX_PATH ? std::wstring(szTemp, nLength) : std::wstring();
-}
 
 std::optional<std::string> ToMultiByte(const std::wstring& strText, unsigned int nCodePage) {
     if (strText.empty())
@@ -105,11 +94,6 @@ std::wstring MakeUniqueName() {
     return MakeRandomLetters();
 }
 
-BOOL IsDirectory(const std::wstring& strPath) {
-    const DWORD dwAttributes = GetFileAttributesW(strPath.c_str());
-    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 BOOL CreateDirectoryTree(const std::wstring& strPath) {
     wchar_t szFull[MAX_PATH];
     if (!Canonicalize(strPath, szFull))
@@ -149,7 +133,7 @@ void DeleteTree(const std::wstring& strPath, const std::wstring& strPattern, BOO
     wchar_t szBase[MAX_PATH];
     if (!Canonicalize(strPath, szBase))
         return;
-    const bool bFolder = IsDirectory(szBase) != FALSE;
+    const bool bFolder = IsDirectory(szBase);
 
     // Entries are named relative to the folder searched: base itself, or the
     // folder part of a file or wildcard path.
@@ -204,9 +188,4 @@ void DeleteTree(const std::wstring& strPath, const std::wstring& strPattern, BOO
 
     if (bRemoveEmptyFolder && bFolder && PathIsDirectoryEmptyW(szBase))
         RemoveDirectoryW(szBase);
-}
-
-std::wstring FileNameOfPath(const std::wstring& strPath) {
-    const size_t nSlash = strPath.rfind(L'\\');
-    return nSlash == std::wstring::npos ? strPath : strPath.substr(nSlash + 1);
 }

@@ -11,13 +11,6 @@
 // is strict: an unpaired surrogate fails.
 std::optional<std::string> ToMultiByte(const std::wstring& strText, unsigned int nCodePage = CP_ACP);
 
-// True when the file system finds an entry at the path.
-bool FileExists(const std::wstring& strPath);
-
-// The temporary folder, ending in a backslash; empty when there is no usable
-// one (the platform cannot say, or its path has MAX_PATH characters or more).
-std::wstring TempFolderPath();
-
 // Keeps up to three older generations (path.001 newest .. path.003 oldest)
 // and removes the file at path. 0 for an empty path or a failed copy.
 BOOL RotateBackups(const std::wstring& strPath);
@@ -33,14 +26,8 @@ std::wstring MakeRandomLetters();
 // Creates the folder and every missing parent; nonzero when it exists at the end.
 BOOL CreateDirectoryTree(const std::wstring& strPath);
 
-// Nonzero when the attributes of the path can be read and mark a folder.
-BOOL IsDirectory(const std::wstring& strPath);
-
 // Deletes the files matching the wildcard pattern below path (a folder, or a
 // file or wildcard path), recursing into subfolders when asked, and removes
 // path itself once it is an empty folder when asked. Failures are passed over.
 void DeleteTree(const std::wstring& strPath, const std::wstring& strPattern, BOOL bRecurse,
                 BOOL bRemoveEmptyFolder);
-
-// The text after the last backslash, or the whole path when it has none.
-std::wstring FileNameOfPath(const std::wstring& strPath);

@@ -1,36 +1,24 @@
 #pragma once
-// Reads the version resource of one executable: the four-part file version,
-// the file description and the product name (of the first language listed).
+// What the version resource of an executable says: the file description and
+// the product name (of the first language listed) and the four-part file
+// version.
 
 #include <windows.h>
 
-#include <memory>
+#include <array>
+#include <string>
 
-class CFileVersionInfo {
-  public:
-    // Loads at once; a path of MAX_PATH characters or more is taken as missing.
-    explicit CFileVersionInfo(const wchar_t* pszPath);
-    CFileVersionInfo(const CFileVersionInfo&) = delete;
-    CFileVersionInfo& operator=(const CFileVersionInfo&) = delete;
+struct SFileVersionInfo {
+    std::wstring strDescription;
+    std::wstring strProduct;
+    std::array<WORD, 4> arrFileVersion = {}; // major, minor, build, revision
 
-    // Nonzero when the resource was read and its fixed part found.
-    BOOL Load();
-    // Copies the named string of the first translation into a buffer of
-    // MAX_PATH characters (cut to MAX_PATH - 1); the buffer is emptied first.
-    BOOL QueryString(const wchar_t* pszName, wchar_t* pszDest);
-
-    // These serve the copies taken by Load, so they work after Unload too.
-    BOOL GetFileDescription(wchar_t* pszDest, int nCapacity) const;
-    BOOL GetProductName(wchar_t* pszDest, int nCapacity) const;
-    // Always nonzero: a file without version information gives 0.0.0.0.
-    BOOL GetFileVersion(WORD& wMajor, WORD& wMinor, WORD& wBuild, WORD& wRevision) const;
-
-    void Unload();
-
-  private:
-    std::unique_ptr<BYTE[]> m_pData;
-    WORD m_wFileVersion[4] = {};
-    wchar_t m_szPath[MAX_PATH] = {};
-    wchar_t m_szProductName[MAX_PATH] = {};
-    wchar_t m_szFileDescription[MAX_PATH] = {};
+    // "major.minor.build.revision"
+    std::wstring VersionText() const;
 };
+
+// Reads the resource of the file at the path. A file without one, a missing
+// file and a path of MAX_PATH characters or more give empty texts and
+// version 0.0.0.0; the texts are read only where the fixed part is found and
+// are cut to MAX_PATH - 1 characters.
+SFileVersionInfo ReadFileVersionInfo(const std::wstring& strPath);

@@ -6,7 +6,6 @@
 #include <shlwapi.h>
 
 #include <cwchar>
-#include <memory>
 
 namespace {
 
@@ -27,23 +26,17 @@ std::wstring ReadEntry(const std::wstring& strConfig, const wchar_t* pszSection,
 }
 
 // Appends a record for a file the program gathered, if the file is there.
-bool AttachGathered(CAttachmentArray& arrAttachments, const std::wstring& strPath) {
+bool AttachGathered(CAttachmentList& attachments, const std::wstring& strPath) {
     std::wstring strSize;
     if (!GetFileSizeText(strPath, strSize))
         return false;
-    std::unique_ptr<CAttachment> attachment(new CAttachment);
-    attachment->m_strPath = strPath;
-    attachment->m_strSize = strSize;
-    attachment->m_bInclude = TRUE;
-    attachment->m_bDeleteWhenDone = TRUE;
-    arrAttachments.push_back(attachment.get());
-    attachment.release();
+    attachments.Add(strPath, strSize, true);
     return true;
 }
 
-bool ExportAndAttach(CAttachmentArray& arrAttachments, const std::wstring& strKeyPath,
+bool ExportAndAttach(CAttachmentList& attachments, const std::wstring& strKeyPath,
                      const std::wstring& strFile) {
-    return ExportRegistryKey(strKeyPath, strFile) && AttachGathered(arrAttachments, strFile);
+    return ExportRegistryKey(strKeyPath, strFile) && AttachGathered(attachments, strFile);
 }
 
 } // namespace
@@ -62,7 +55,7 @@ bool GetFileSizeText(const std::wstring& strPath, std::wstring& strText) {
     return true;
 }
 
-void AddRegistryExports(CAttachmentArray& arrAttachments, const std::wstring& strModuleDir,
+void AddRegistryExports(CAttachmentList& attachments, const std::wstring& strModuleDir,
                         const std::wstring& strTempDir) {
     // The exports go to the temporary folder only, never the current one.
     if (strTempDir.empty())
@@ -78,14 +71,14 @@ void AddRegistryExports(CAttachmentArray& arrAttachments, const std::wstring& st
             continue;
         wchar_t szName[32];
         swprintf(szName, 32, L"Registry%03d.txt", n);
-        if (ExportAndAttach(arrAttachments, strKeyPath, strTempDir + szName))
+        if (ExportAndAttach(attachments, strKeyPath, strTempDir + szName))
             ++nAttached;
     }
     if (nAttached == 0)
-        ExportAndAttach(arrAttachments, kDefaultKey, strTempDir + L"Registry.txt");
+        ExportAndAttach(attachments, kDefaultKey, strTempDir + L"Registry.txt");
 }
 
-void AddConfiguredFiles(CAttachmentArray& arrAttachments, const std::wstring& strModuleDir,
+void AddConfiguredFiles(CAttachmentList& attachments, const std::wstring& strModuleDir,
                         const std::wstring& strTempDir) {
     const std::wstring strConfig = strModuleDir + kConfigName;
     int nAttached = 0;
@@ -102,11 +95,11 @@ void AddConfiguredFiles(CAttachmentArray& arrAttachments, const std::wstring& st
         if (bBare && strTempDir.empty())
             continue;
         const std::wstring strPath = bBare ? strTempDir + strName : strName;
-        if (AttachGathered(arrAttachments, strPath))
+        if (AttachGathered(attachments, strPath))
             ++nAttached;
     }
     if (nAttached == 0) {
-        AttachGathered(arrAttachments, strModuleDir + L"CrashLog.txt");
-        AttachGathered(arrAttachments, strModuleDir + L"Crash.dmp");
+        AttachGathered(attachments, strModuleDir + L"CrashLog.txt");
+        AttachGathered(attachments, strModuleDir + L"Crash.dmp");
     }
 }

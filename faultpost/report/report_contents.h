@@ -13,11 +13,11 @@ bool GetFileSizeText(const std::wstring& strPath, std::wstring& strText);
 // Exports the keys of section "RegistryToAdd" (or the default key) into the
 // temporary folder and appends a record for each export made. Both folders
 // end in a backslash; an empty temporary folder (none usable) exports nothing.
-void AddRegistryExports(CAttachmentArray& arrAttachments, const std::wstring& strModuleDir,
+void AddRegistryExports(CAttachmentList& attachments, const std::wstring& strModuleDir,
                         const std::wstring& strTempDir);
 
 // Appends the files of section "FilesToAdd" that exist, or else the crash log
 // and minidump beside the program. Bare names are in the temporary folder,
 // and are passed over when it is empty.
-void AddConfiguredFiles(CAttachmentArray& arrAttachments, const std::wstring& strModuleDir,
+void AddConfiguredFiles(CAttachmentList& attachments, const std::wstring& strModuleDir,
                         const std::wstring& strTempDir);

@@ -1,23 +1,9 @@
 #include "report/staged_names.h"
 
-std::wstring FileNamePart(const std::wstring& strPath) {
-    const size_t nSeparator = strPath.find_last_of(L"\\/");
-    if (nSeparator != std::wstring::npos)
-        return strPath.substr(nSeparator + 1);
-    if (strPath.size() >= 2 && strPath[1] == L':')
-        return strPath.substr(2);
-    return strPath;
-}
-
-std::wstring ExtensionOf(const std::wstring& strFileName) {
-    const size_t nDot = strFileName.rfind(L'.');
-    return nDot == std::wstring::npos ? std::wstring() : strFileName.substr(nDot);
-}
+#include "paths/path_parts.h"
 
 std::wstring CStagedNames::Numbered(const std::wstring& strFileName, int n) {
-    const std::wstring strExtension = ExtensionOf(strFileName);
-    const std::wstring strStem = strFileName.substr(0, strFileName.size() - strExtension.size());
-    return strStem + L"(" + std::to_wstring(n) + L")" + strExtension;
+    return StemOfPath(strFileName) + L"(" + std::to_wstring(n) + L")" + ExtensionOfPath(strFileName);
 }
 
 namespace {

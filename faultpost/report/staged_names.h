@@ -20,15 +20,9 @@ class CStagedNames {
 
     void Clear() { m_mapUses.clear(); }
 
-    // "name(n).ext"; the extension is what follows the last dot.
+    // "name(n).ext"; the extension starts at the name's last dot.
     static std::wstring Numbered(const std::wstring& strFileName, int n);
 
   private:
     std::map<std::wstring, int> m_mapUses;
 };
-
-// The file name of a path: what follows its last separator or drive colon.
-std::wstring FileNamePart(const std::wstring& strPath);
-
-// The extension of a file name, dot included; empty when it has no dot.
-std::wstring ExtensionOf(const std::wstring& strFileName);

@@ -4,47 +4,25 @@
 #include "framework/text_format.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
+#include "paths/path_parts.h"
+#include "paths/system_paths.h"
 #include "report/build_report.h"
-#include "report/file_utils.h"
-#include "shell/save_report.h"
-#include "shell/send_report_mail.h"
-#include "resources/resource.h"
-#include "shell/faultpost_app.h"
 #include "report/file_version_info.h"
 #include "report/report_contents.h"
+#include "resources/resource.h"
+#include "shell/faultpost_app.h"
+#include "shell/save_report.h"
+#include "shell/send_report_mail.h"
 
 #include <shellapi.h>
 
-#include <cwchar>
-#include <vector>
-
 namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
-
-// The path of the running program's own executable.
-std::wstring ModulePath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        DWORD nLength = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (nLength == 0)
-            return std::wstring();
-        if (nLength < buffer.size())
-            return std::wstring(buffer.data(), nLength);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 } // namespace
 
 CFaultpostDlg::CFaultpostDlg(CWnd* pParent)
     : CDialog(IDD_FAULTPOST_DIALOG, pParent),
       m_hIcon(::LoadIconW(GetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
-
-CFaultpostDlg::~CFaultpostDlg() {
-    // Records left when the dialog never ran to its end; their files stay.
-    for (CAttachment* pAttachment : m_arrAttachments)
-        delete pAttachment;
-}
 
 const SMessageMap* CFaultpostDlg::GetThisMessageMap() {
     static const SMessageEntry s_entries[] = {
@@ -82,16 +60,14 @@ BOOL CFaultpostDlg::OnInitDialog() {
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-    std::wstring strModulePath = ModulePath();
-    size_t nSlash = strModulePath.rfind(L'\\');
-    m_strModuleDir = nSlash == std::wstring::npos ? std::wstring() : strModulePath.substr(0, nSlash + 1);
+    m_strModuleDir = ProgramFolder();
     // Empty when there is none usable: then nothing is gathered into it or built there.
     m_strTempDir = TempFolderPath();
 
     SetNameTextsAndIcon();
 
-    AddRegistryExports();
-    AddConfiguredFiles();
+    AddRegistryExports(m_attachments, m_strModuleDir, m_strTempDir);
+    AddConfiguredFiles(m_attachments, m_strModuleDir, m_strTempDir);
     {
         CWaitCursor waitCursor;
         m_nPackedFiles = BuildReport();
@@ -102,16 +78,9 @@ BOOL CFaultpostDlg::OnInitDialog() {
 
 void CFaultpostDlg::SetNameTextsAndIcon() {
     const std::wstring strHostPath = HostPath();
-    std::wstring strTitle;
-    {
-        CFileVersionInfo versionInfo(strHostPath.c_str());
-        wchar_t szTitle[MAX_PATH] = {};
-        versionInfo.GetFileDescription(szTitle, MAX_PATH);
-        if (!szTitle[0])
-            versionInfo.GetProductName(szTitle, MAX_PATH);
-        versionInfo.Unload();
-        strTitle = szTitle;
-    }
+    const SFileVersionInfo versionInfo = ReadFileVersionInfo(strHostPath);
+    std::wstring strTitle =
+        versionInfo.strDescription.empty() ? versionInfo.strProduct : versionInfo.strDescription;
     if (strTitle.empty())
         strTitle = HostExe();
 
@@ -149,29 +118,8 @@ void CFaultpostDlg::FillTitleInsert(int nId, const std::wstring& strTitle) {
     ::SetWindowTextW(hControl, strText.c_str());
 }
 
-void CFaultpostDlg::AddRegistryExports() {
-    ::AddRegistryExports(m_arrAttachments, m_strModuleDir, m_strTempDir);
-}
-
-void CFaultpostDlg::AddConfiguredFiles() {
-    ::AddConfiguredFiles(m_arrAttachments, m_strModuleDir, m_strTempDir);
-}
-
 int CFaultpostDlg::BuildReport() {
-    return ::BuildReport(m_arrAttachments, m_strTempDir, m_strModuleDir, HostExe(), m_strReportZip);
-}
-
-void CFaultpostDlg::ReleaseAttachments() {
-    for (CAttachment*& pAttachment : m_arrAttachments) {
-        if (!pAttachment)
-            continue;
-        if (!pAttachment->m_strPath.empty() && pAttachment->m_bDeleteWhenDone &&
-            FileExists(pAttachment->m_strPath))
-            ::DeleteFileW(pAttachment->m_strPath.c_str());
-        delete pAttachment;
-        pAttachment = nullptr;
-    }
-    m_arrAttachments.clear();
+    return ::BuildReport(m_attachments, m_strTempDir, m_strModuleDir, HostExe(), m_strReportZip);
 }
 
 void CFaultpostDlg::OnOK() {}
@@ -183,7 +131,7 @@ BOOL CFaultpostDlg::OnHelpInfo(HELPINFO*) {
 }
 
 void CFaultpostDlg::OnDontSend() {
-    ReleaseAttachments();
+    m_attachments.DeleteGatheredFiles();
     // The controls are not read back, and an earlier Send Report that found
     // nothing to send may have read the box already: Don't Send never restarts.
     m_bRestart = FALSE;
@@ -193,20 +141,9 @@ void CFaultpostDlg::OnDontSend() {
 void CFaultpostDlg::OnSendReport() {
     UpdateData(TRUE);
 
-    std::wstring strDescription;
-    wchar_t szVersion[64] = {};
-    {
-        CFileVersionInfo versionInfo(HostPath().c_str());
-        wchar_t szDescription[MAX_PATH] = {};
-        versionInfo.GetFileDescription(szDescription, MAX_PATH);
-        WORD wMajor = 0, wMinor = 0, wBuild = 0, wRevision = 0;
-        versionInfo.GetFileVersion(wMajor, wMinor, wBuild, wRevision);
-        versionInfo.Unload();
-        strDescription = szDescription;
-        std::swprintf(szVersion, 64, L"v%d.%d.%d.%d", wMajor, wMinor, wBuild, wRevision);
-    }
-    const std::wstring strSubject =
-        FormatTextInserts(LoadStringResource(IDS_MAIL_SUBJECT), {strDescription, szVersion});
+    const SFileVersionInfo versionInfo = ReadFileVersionInfo(HostPath());
+    const std::wstring strSubject = FormatTextInserts(
+        LoadStringResource(IDS_MAIL_SUBJECT), {versionInfo.strDescription, L"v" + versionInfo.VersionText()});
     const std::wstring strBody = GetDlgItemText(IDC_DESCRIPTION);
 
     {
@@ -240,17 +177,17 @@ void CFaultpostDlg::OnSendReport() {
         AppMessageBox(strText, MB_OK);
     }
 
-    ReleaseAttachments();
+    m_attachments.DeleteGatheredFiles();
     CDialog::OnOK();
 }
 
 void CFaultpostDlg::OnSaveReport() {
-    SaveReport(m_arrAttachments, m_strTempDir, m_strModuleDir, HostExe(), m_strReportZip);
+    SaveReport(m_attachments, m_strTempDir, m_strModuleDir, HostExe(), m_strReportZip);
 }
 
 void CFaultpostDlg::OnDetails() {
     // The details dialog edits the attachment list itself.
-    ShowDetails(m_arrAttachments, this);
+    ShowDetails(m_attachments, this);
 }
 
 void CFaultpostDlg::OnHostProperties() {
@@ -270,29 +207,18 @@ void CFaultpostDlg::ShowHostSummary(const std::wstring& strHostPath) {
     // Where the shell has no property sheet for files, a summary of the host's
     // executable stands in for it; for a missing file nothing does, as when a
     // property sheet fails.
-    std::wstring strSize, strDescription, strProduct;
-    wchar_t szVersion[64] = {};
-    {
-        CFileVersionInfo versionInfo(strHostPath.c_str());
-        wchar_t szText[MAX_PATH] = {};
-        versionInfo.GetFileDescription(szText, MAX_PATH);
-        strDescription = szText;
-        versionInfo.GetProductName(szText, MAX_PATH);
-        strProduct = szText;
-        WORD wMajor = 0, wMinor = 0, wBuild = 0, wRevision = 0;
-        versionInfo.GetFileVersion(wMajor, wMinor, wBuild, wRevision);
-        versionInfo.Unload();
-        std::swprintf(szVersion, 64, L"%d.%d.%d.%d", wMajor, wMinor, wBuild, wRevision);
-    }
+    const SFileVersionInfo versionInfo = ReadFileVersionInfo(strHostPath);
+    std::wstring strSize;
     if (!GetFileSizeText(strHostPath, strSize))
         return;
-    const size_t nSlash = strHostPath.rfind(L'\\');
-    const std::wstring strName = nSlash == std::wstring::npos ? strHostPath : strHostPath.substr(nSlash + 1);
-    const std::wstring strFolder =
-        nSlash == std::wstring::npos ? std::wstring() : strHostPath.substr(0, nSlash);
-    const std::wstring strText =
-        FormatInserts(LoadStringResource(IDS_HOST_SUMMARY),
-                      {strName, strFolder, strSize, strDescription, strProduct, szVersion});
+    const std::wstring strName = NameOfPath(strHostPath);
+    // The folder as the shell shows it, without its closing separator.
+    std::wstring strFolder = FolderOfPath(strHostPath);
+    if (!strFolder.empty() && (strFolder.back() == L'\\' || strFolder.back() == L'/'))
+        strFolder.pop_back();
+    const std::wstring strText = FormatInserts(LoadStringResource(IDS_HOST_SUMMARY),
+                                               {strName, strFolder, strSize, versionInfo.strDescription,
+                                                versionInfo.strProduct, versionInfo.VersionText()});
     const std::wstring strCaption = FormatInserts(LoadStringResource(IDS_HOST_SUMMARY_CAPTION), {strName});
     ::MessageBoxW(m_hWnd, strText.c_str(), strCaption.c_str(), MB_OK | MB_ICONINFORMATION);
 }

@@ -14,14 +14,9 @@
 class CFaultpostDlg : public CDialog {
   public:
     explicit CFaultpostDlg(CWnd* pParent = nullptr);
-    ~CFaultpostDlg() override;
 
-    // Deletes every gathered file that still exists and frees every record.
-    void ReleaseAttachments();
     // Rebuilds the archive from the attachment list; answers the files packed.
     int BuildReport();
-    void AddRegistryExports();
-    void AddConfiguredFiles();
 
     CStaticLine m_lineTop;       // 1023, under the heading band
     CStaticLine m_lineBottom;    // 1022, above the buttons
@@ -35,7 +30,8 @@ class CFaultpostDlg : public CDialog {
     HICON m_hIcon;
     std::wstring m_strModuleDir;
     std::wstring m_strTempDir;
-    CAttachmentArray m_arrAttachments;
+    // Gathered files left when the dialog never ran to its end stay.
+    CAttachmentList m_attachments;
 
     DECLARE_MESSAGE_TABLE()
 

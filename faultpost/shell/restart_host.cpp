@@ -1,18 +1,13 @@
 #include "shell/restart_host.h"
 
+#include "paths/path_parts.h"
 #include "unique_handle.h"
 
 #include <vector>
 
 bool BuildRestartCommandLine(const std::wstring& strArg0, const std::wstring& strHostExe,
                              std::wstring& strCommandLine) {
-    std::wstring strPath;
-    size_t nSlash = strArg0.rfind(L'\\');
-    if (nSlash != std::wstring::npos)
-        strPath = strArg0.substr(0, nSlash + 1) + strHostExe;
-    else
-        strPath = strHostExe;
-
+    const std::wstring strPath = FolderOfPath(strArg0) + strHostExe;
     if (strPath.empty() || strPath.size() >= MAX_PATH || strPath.find(L'"') != std::wstring::npos)
         return false;
     strCommandLine = L"\"" + strPath + L"\"";

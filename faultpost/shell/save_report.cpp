@@ -4,6 +4,7 @@
 #include "framework/text_format.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
+#include "paths/path_parts.h"
 #include "report/build_report.h"
 #include "resources/resource.h"
 
@@ -12,25 +13,21 @@ const size_t kMaxBaseName = 255;
 } // namespace
 
 std::wstring ReportBaseName(const std::wstring& strPath) {
-    // Split by hand: the checked splitter stops the program on a name of
+    // Not the platform's checked splitter: it stops the program on a name of
     // more than 255 characters, where a shortened name serves as well.
-    const size_t nSlash = strPath.find_last_of(L"\\/:");
-    std::wstring strName = nSlash == std::wstring::npos ? strPath : strPath.substr(nSlash + 1);
-    const size_t nDot = strName.rfind(L'.');
-    if (nDot != std::wstring::npos)
-        strName.erase(nDot);
+    std::wstring strName = StemOfPath(strPath);
     if (strName.size() > kMaxBaseName)
         strName.erase(kMaxBaseName);
     return strName;
 }
 
-void SaveReport(const CAttachmentArray& arrAttachments, const std::wstring& strTempDir,
+void SaveReport(const CAttachmentList& attachments, const std::wstring& strTempDir,
                 const std::wstring& strModuleDir, const std::wstring& strHostExe,
                 std::wstring& strReportZip) {
     int nPacked = 0;
     {
         CWaitCursor waitCursor;
-        nPacked = BuildReport(arrAttachments, strTempDir, strModuleDir, strHostExe, strReportZip);
+        nPacked = BuildReport(attachments, strTempDir, strModuleDir, strHostExe, strReportZip);
     }
     if (nPacked == 0) {
         AppMessageBox(LoadStringResource(IDS_NOTHING_TO_SEND), MB_OK);

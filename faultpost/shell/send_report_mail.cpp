@@ -2,9 +2,10 @@
 
 #include "framework/system_library.h"
 #include "framework/text_format.h"
-#include "unique_handle.h"
+#include "paths/path_parts.h"
 #include "report/file_utils.h"
 #include "resources/resource.h"
+#include "unique_handle.h"
 
 #include <mapi.h>
 
@@ -52,7 +53,7 @@ BOOL SendReportMail(HWND hOwner, const std::wstring& strAddress, const std::wstr
     }
 
     CMapiText pathName(strAttachment);
-    CMapiText fileName(strAttachment.empty() ? std::wstring() : FileNameOfPath(strAttachment));
+    CMapiText fileName(strAttachment.empty() ? std::wstring() : NameOfPath(strAttachment));
     MapiFileDesc fileDesc = {};
     if (!strAttachment.empty()) {
         fileDesc.nPosition = static_cast<ULONG>(-1); // not placed inside the text

@@ -7,10 +7,11 @@
 //
 // Output is UTF-8, one record a line, fields separated by tabs.
 
-#include "unique_handle.h"
+#include "paths/system_paths.h"
 #include "registry/registry_export.h"
 #include "report/build_report.h"
 #include "report/report_contents.h"
+#include "unique_handle.h"
 
 #include <shellapi.h>
 
@@ -18,7 +19,6 @@
 #include <io.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,24 +65,14 @@ int RunExport(const std::wstring& strKeyPath, const std::wstring& strFile) {
     return bOk ? 0 : 1;
 }
 
-// The list owns its records, as the dialog's does.
-struct SAttachments {
-    CAttachmentArray arr;
-    ~SAttachments() {
-        for (CAttachment* p : arr)
-            delete p;
-    }
-};
-
 int RunReport(const std::wstring& strTemp, const std::vector<std::wstring>& vecAdd,
               const std::vector<std::wstring>& vecExclude, const std::wstring& strModuleDir,
               const std::wstring& strHostExe) {
     std::wstring strTempDir = strTemp;
     if (strTempDir.empty()) {
-        wchar_t szTemp[MAX_PATH] = {};
-        if (!GetTempPathW(MAX_PATH, szTemp))
+        strTempDir = TempFolderPath();
+        if (strTempDir.empty())
             return 1;
-        strTempDir = szTemp;
     } else {
         // The work folder of the build goes to the same place.
         SetEnvironmentVariableW(L"TMP", strTempDir.c_str());
@@ -90,30 +80,29 @@ int RunReport(const std::wstring& strTemp, const std::vector<std::wstring>& vecA
     }
     strTempDir = WithBackslash(strTempDir);
 
-    SAttachments attachments;
-    AddRegistryExports(attachments.arr, strModuleDir, strTempDir);
-    AddConfiguredFiles(attachments.arr, strModuleDir, strTempDir);
+    CAttachmentList attachments;
+    AddRegistryExports(attachments, strModuleDir, strTempDir);
+    AddConfiguredFiles(attachments, strModuleDir, strTempDir);
     // What the user may do in the details dialog: add files, exclude entries.
     for (const std::wstring& strPath : vecAdd) {
-        std::unique_ptr<CAttachment> attachment(new CAttachment);
-        attachment->m_strPath = strPath;
-        GetFileSizeText(strPath, attachment->m_strSize);
-        attachments.arr.push_back(attachment.release());
+        std::wstring strSize;
+        GetFileSizeText(strPath, strSize);
+        attachments.Add(strPath, strSize, false);
     }
-    for (CAttachment* p : attachments.arr) {
+    for (const auto& p : attachments) {
         for (const std::wstring& strPath : vecExclude) {
             if (p->m_strPath == strPath)
                 p->m_bInclude = FALSE;
         }
     }
-    for (const CAttachment* p : attachments.arr)
+    for (const auto& p : attachments)
         Print(L"attachment\t" + p->m_strPath + L"\t" + p->m_strSize + L"\t" + (p->m_bInclude ? L"1" : L"0") +
               L"\t" + (p->m_bDeleteWhenDone ? L"1" : L"0"));
 
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     std::wstring strReportZip;
-    const int nCount = BuildReport(attachments.arr, strTempDir, strModuleDir, strHostExe, strReportZip);
+    const int nCount = BuildReport(attachments, strTempDir, strModuleDir, strHostExe, strReportZip);
     Print(L"archive\t" + strReportZip);
     Print(L"count\t" + std::to_wstring(nCount));
     Print(L"build\t" + std::to_wstring(Milliseconds(start)) + L" ms");

@@ -53,14 +53,14 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast) {
         {2, -1, 2, -1}, // no selection: nothing deleted
     };
     for (const auto& testCase : cases) {
-        for (CAttachment* pAttachment : m_arrAttachments)
-            delete pAttachment;
-        m_arrAttachments.clear();
+        // Every record here is a file the user added: taking each out empties the list.
+        while (!m_arrAttachments.empty())
+            m_arrAttachments.TakeOut(m_arrAttachments[0]);
         for (int i = 0; i < testCase.nRows; ++i)
             Attach(L"r" + std::to_wstring(i) + L".txt", "row", TRUE, FALSE);
         const std::vector<std::wstring> arrBefore = [&] {
             std::vector<std::wstring> arr;
-            for (CAttachment* p : m_arrAttachments)
+            for (const auto& p : m_arrAttachments)
                 arr.push_back(p->m_strPath);
             return arr;
         }();
@@ -93,7 +93,7 @@ TEST_F(DetailsDelete, ReselectsTheRowAtTheSamePlaceOrTheNewLast) {
         if (testCase.nSelected >= 0)
             arrAfter.erase(arrAfter.begin() + testCase.nSelected);
         std::vector<std::wstring> arrRecords;
-        for (CAttachment* p : m_arrAttachments)
+        for (const auto& p : m_arrAttachments)
             arrRecords.push_back(p->m_strPath);
         EXPECT_EQ(arrRecords, arrAfter) << testCase.nRows << "/" << testCase.nSelected;
     }

@@ -13,21 +13,13 @@
 
 class CDetailsTest : public testing::Test {
   protected:
-    ~CDetailsTest() override {
-        for (CAttachment* pAttachment : m_arrAttachments)
-            delete pAttachment;
-    }
-
     // Writes the file and appends its record; answers the path.
     std::wstring Attach(const std::wstring& strName, const std::string& strBytes, BOOL bInclude = TRUE,
                         BOOL bDeleteWhenDone = TRUE) {
         const std::wstring strPath = MakeFile(strName, strBytes);
-        std::unique_ptr<CAttachment> pAttachment(new CAttachment);
-        pAttachment->m_strPath = strPath;
-        GetFileSizeText(strPath, pAttachment->m_strSize);
-        pAttachment->m_bInclude = bInclude;
-        pAttachment->m_bDeleteWhenDone = bDeleteWhenDone;
-        m_arrAttachments.push_back(pAttachment.release());
+        std::wstring strSize;
+        GetFileSizeText(strPath, strSize);
+        m_arrAttachments.Add(strPath, strSize, bDeleteWhenDone != FALSE)->m_bInclude = bInclude;
         return strPath;
     }
 
@@ -38,11 +30,12 @@ class CDetailsTest : public testing::Test {
     }
 
     CAttachment* RecordOf(const std::wstring& strPath) const {
-        auto it = std::find_if(m_arrAttachments.begin(), m_arrAttachments.end(),
-                               [&](const CAttachment* p) { return p->m_strPath == strPath; });
-        return it == m_arrAttachments.end() ? nullptr : *it;
+        auto it =
+            std::find_if(m_arrAttachments.begin(), m_arrAttachments.end(),
+                         [&](const std::unique_ptr<CAttachment>& p) { return p->m_strPath == strPath; });
+        return it == m_arrAttachments.end() ? nullptr : it->get();
     }
 
     fptest::CScratchFolder m_folder;
-    CAttachmentArray m_arrAttachments;
+    CAttachmentList m_arrAttachments;
 };

@@ -54,8 +54,8 @@ void RunDriven(const std::function<void()>& fnModal, const std::function<void()>
 
 class CDetailsSession {
   public:
-    explicit CDetailsSession(CAttachmentArray& arrAttachments, CWnd* pParent = nullptr)
-        : m_dlg(arrAttachments, pParent) {}
+    explicit CDetailsSession(CAttachmentList& attachments, CWnd* pParent = nullptr)
+        : m_dlg(attachments, pParent) {}
 
     // Opens the dialog, runs fnDrive once it shows and is in front, and
     // closes it afterwards when fnDrive left it open.

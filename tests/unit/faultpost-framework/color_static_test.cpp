@@ -59,7 +59,7 @@ TEST(ColorStatic, StartsWithTheSystemColoursAndNothingChosen) {
     EXPECT_EQ(label.m_crText, ::GetSysColor(COLOR_BTNTEXT));
     EXPECT_EQ(label.m_crLink, ::GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(label.m_crHover, ::GetSysColor(COLOR_HOTLIGHT));
-    EXPECT_FALSE(label.m_bCustomBack || label.m_bCustomText || label.m_bCustomLink || label.m_bCustomHover);
+    EXPECT_FALSE(label.m_bCustomBack);
     EXPECT_FALSE(label.m_bBold || label.m_bLink || label.m_bHover);
     EXPECT_EQ(label.m_nMarginX, 0);
     EXPECT_EQ(label.m_nMarginY, 0);
@@ -114,6 +114,49 @@ TEST(ColorStatic, BoldChangesOnlyTheWeightOfTheWindowFont) {
     EXPECT_STREQ(bold.lfFaceName, before.lfFaceName);
     EXPECT_EQ(bold.lfHeight, before.lfHeight);
     EXPECT_EQ(bold.lfItalic, before.lfItalic);
+}
+
+// The drawing fonts are made when the window gets a font, never while
+// painting: the same two serve every paint, hovered or not, and follow the
+// window's font.
+TEST(ColorStatic, DrawingFontsAreMadeOnceForEachWindowFont) {
+    CTestDialog dlg;
+    HFONT hPlain = nullptr, hUnderline = nullptr;
+    bool bSameAfterPaints = false;
+    LOGFONTW window = {}, plain = {}, underline = {}, boldPlain = {}, boldUnderline = {};
+    RunDialog(dlg, [&](CTestDialog& d) {
+        CColorStatic& label = d.m_label;
+        PrepareLink(label);
+        hPlain = label.m_fontPlain.GetSafeHandle();
+        hUnderline = label.m_fontUnderline.GetSafeHandle();
+        window = WindowFont(label.m_hWnd);
+        GetFontDescription(hPlain, plain);
+        GetFontDescription(hUnderline, underline);
+        for (int i = 0; i < 3; ++i) {
+            HoverOver(d, label);
+            label.RedrawNow();
+            ::SetCursorPos(0, 0);
+            d.Pump(300);
+            label.RedrawNow();
+        }
+        bSameAfterPaints = label.m_fontPlain.GetSafeHandle() == hPlain &&
+                           label.m_fontUnderline.GetSafeHandle() == hUnderline;
+        label.SetBold(TRUE, TRUE);
+        GetFontDescription(label.m_fontPlain.GetSafeHandle(), boldPlain);
+        GetFontDescription(label.m_fontUnderline.GetSafeHandle(), boldUnderline);
+    });
+    ASSERT_NE(hPlain, nullptr);
+    ASSERT_NE(hUnderline, nullptr);
+    EXPECT_TRUE(bSameAfterPaints);
+    EXPECT_STREQ(plain.lfFaceName, window.lfFaceName);
+    EXPECT_EQ(plain.lfHeight, window.lfHeight);
+    EXPECT_FALSE(plain.lfUnderline);
+    EXPECT_TRUE(underline.lfUnderline);
+    EXPECT_STREQ(underline.lfFaceName, window.lfFaceName);
+    EXPECT_EQ(boldPlain.lfWeight, FW_BOLD);
+    EXPECT_FALSE(boldPlain.lfUnderline);
+    EXPECT_EQ(boldUnderline.lfWeight, FW_BOLD);
+    EXPECT_TRUE(boldUnderline.lfUnderline);
 }
 
 TEST(ColorStatic, ABorrowedFontIsUsedButNeverDestroyed) {

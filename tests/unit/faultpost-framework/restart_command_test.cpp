@@ -17,6 +17,9 @@ TEST(RestartCommandLine, FolderOfArgumentZeroThenTheHostQuoted) {
         {L"C:\\Program Files\\Brenvar\\Faultpost.exe", L"Brenvar.exe",
          L"\"C:\\Program Files\\Brenvar\\Brenvar.exe\""},
         {L"..\\bin\\Faultpost.exe", L"Host.exe", L"\"..\\bin\\Host.exe\""},
+        // The platform's other separator, and a drive without one.
+        {L"C:/Tools/Faultpost.exe", L"Host.exe", L"\"C:/Tools/Host.exe\""},
+        {L"C:Faultpost.exe", L"Host.exe", L"\"C:Host.exe\""},
         // An absolute host path names no existing file; it is still only prefixed.
         {L"C:\\Tools\\Faultpost.exe", L"D:\\Other\\Host.exe", L"\"C:\\Tools\\D:\\Other\\Host.exe\""},
     };

@@ -207,3 +207,61 @@ TEST(StaticLine, WithVisualStylesOnIsOnePixelOfTheStylesGroupBoxEdge) {
         GTEST_SKIP() << "no visual style in this prefix";
     EXPECT_EQ(RunChildCase(true, L"DISABLED_ThemedLine"), 0u) << "the child's output is above";
 }
+
+// The visual-style library is loaded at most once, and a missing library or
+// missing functions in it leave the platform's plain line. A counting loader
+// stands in for the platform's, handing out libraries short of functions.
+namespace {
+int g_nLoads = 0;
+const wchar_t* g_pszStyleLibrary = nullptr; // beside the test program; null: none there
+
+HMODULE CountingLoader() {
+    ++g_nLoads;
+    if (!g_pszStyleLibrary)
+        return nullptr;
+    wchar_t szSelf[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
+    std::wstring strPath = szSelf;
+    strPath = strPath.substr(0, strPath.rfind(L'\\') + 1) + g_pszStyleLibrary;
+    return ::LoadLibraryW(strPath.c_str());
+}
+
+class VisualStyleLibrary : public ::testing::Test {
+  protected:
+    void TearDown() override { VisualStyle::SetLibraryLoader(nullptr); }
+};
+} // namespace
+
+TEST_F(VisualStyleLibrary, MissingLibraryOrFunctionsLeaveThePlainLineAndOneLoad) {
+    const struct {
+        const char* pszName;
+        const wchar_t* pszLibrary;
+        bool bThemed;
+    } cases[] = {
+        {"no library", nullptr, false},
+        {"none of the functions", L"fp_style_empty.dll", false},
+        {"themed, nothing to draw with", L"fp_style_themed_only.dll", true},
+        {"themed with theme data, no drawing", L"fp_style_no_draw.dll", true},
+    };
+    for (const auto& c : cases) {
+        g_pszStyleLibrary = c.pszLibrary;
+        if (c.pszLibrary) {
+            // The stand-in itself must be there, or the case tests nothing.
+            UniqueModule hCheck(CountingLoader());
+            ASSERT_TRUE(hCheck) << c.pszName;
+        }
+        g_nLoads = 0;
+        VisualStyle::SetLibraryLoader(&CountingLoader);
+
+        EXPECT_EQ(VisualStyle::IsAppThemed(), c.bThemed) << c.pszName;
+        // Two dialogs, each painting both lines more than once.
+        for (int nRun = 0; nRun < 2; ++nRun) {
+            SLinePixels lines = PaintLines();
+            ASSERT_EQ(lines.arrOurs.size(), 2u) << c.pszName;
+            EXPECT_EQ(lines.arrOurs, lines.arrPlain) << c.pszName << ", run " << nRun;
+        }
+        CThemeHandle theme(nullptr, L"BUTTON");
+        EXPECT_EQ(theme.DrawBackground(nullptr, 4, 1, nullptr, nullptr), E_FAIL) << c.pszName;
+        EXPECT_EQ(g_nLoads, 1) << c.pszName;
+    }
+}

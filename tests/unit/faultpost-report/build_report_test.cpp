@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,8 +39,6 @@ class BuildReportTest : public ::testing::Test {
     }
     void TearDown() override {
         SetEnvironmentVariableW(L"TMP", m_strOldTmp.empty() ? nullptr : m_strOldTmp.c_str());
-        for (CAttachment* p : m_arr)
-            delete p;
     }
 
     std::wstring Module() const { return m_root / L"module\\"; }
@@ -50,11 +47,9 @@ class BuildReportTest : public ::testing::Test {
     std::wstring Files() const { return m_root / L"files\\"; }
 
     CAttachment* Attach(const std::wstring& strPath, BOOL bInclude = TRUE) {
-        std::unique_ptr<CAttachment> p(new CAttachment);
-        p->m_strPath = strPath;
+        CAttachment* p = m_arr.Add(strPath, L"", false);
         p->m_bInclude = bInclude;
-        m_arr.push_back(p.get());
-        return p.release();
+        return p;
     }
     CAttachment* AttachNew(const std::wstring& strName, const std::string& strContent, BOOL bInclude = TRUE) {
         WriteBytes(Files() + strName, strContent);
@@ -68,7 +63,7 @@ class BuildReportTest : public ::testing::Test {
     }
 
     CScratchFolder m_root;
-    CAttachmentArray m_arr;
+    CAttachmentList m_arr;
     std::wstring m_strOldTmp;
 };
 
@@ -90,7 +85,6 @@ TEST_F(BuildReportTest, ArchiveIsNamedAfterTheHostAndItsVersion) {
 
 TEST_F(BuildReportTest, PacksIncludedFilesThatExistAndCountsThem) {
     AttachNew(L"CrashLog.txt", "log");
-    m_arr.push_back(nullptr);
     AttachNew(L"excluded.txt", "not wanted", FALSE);
     AttachNew(L"gone.txt", "deleted after listing");
     DeleteFileW((Files() + L"gone.txt").c_str());
@@ -118,8 +112,8 @@ TEST_F(BuildReportTest, NothingToPackRotatesTheOldArchiveAway) {
     EXPECT_EQ(ReadBytes(strZip + L".001"), "earlier archive");
     EXPECT_TRUE(Listing(SystemTemp()).empty());
 
-    m_arr.clear();
-    EXPECT_EQ(Build(strZip), 0);
+    const CAttachmentList empty;
+    EXPECT_EQ(BuildReport(empty, Temp(), Module(), L"Editor.exe", strZip), 0);
     EXPECT_EQ(strZip, Temp() + L"Editor v2.0.1.7.zip");
 }
 

@@ -1,6 +1,7 @@
 #include "report/file_utils.h"
 
 #include "../faultpost-testing/scratch.h"
+#include "paths/system_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(MakeUniqueName, FallbackGives16DistinctCapitalLetters) {
     }
 }
 
-// --- CreateDirectoryTree and IsDirectory -----------------------------------
+// --- CreateDirectoryTree ---------------------------------------------------
 
 TEST(CreateDirectoryTree, CreatesEveryMissingLevel) {
     CScratchFolder folder;
@@ -139,14 +140,6 @@ TEST(CreateDirectoryTree, FailsBelowAFileAndOnOverlongPaths) {
     EXPECT_FALSE(CreateDirectoryTree(L""));
     EXPECT_FALSE(CreateDirectoryTree(folder.Path() + std::wstring(300, L'n')));
     EXPECT_FALSE(PathExists(folder.Path() + std::wstring(200, L'n')));
-}
-
-TEST(IsDirectory, TellsFoldersFromFilesAndMissingPaths) {
-    CScratchFolder folder;
-    WriteBytes(folder / L"file.txt", "x");
-    EXPECT_TRUE(IsDirectory(folder.Path()));
-    EXPECT_FALSE(IsDirectory(folder / L"file.txt"));
-    EXPECT_FALSE(IsDirectory(folder / L"missing"));
 }
 
 // --- DeleteTree -------------------------------------------------------------
@@ -319,20 +312,6 @@ TEST(ToMultiByte, Utf8RefusesUnpairedSurrogates) {
     const wchar_t* apszTexts[] = {L"a\xD800.zip", L"\xDC00", L"end\xD83D", L"\xDE00\xD83D"};
     for (const wchar_t* pszText : apszTexts)
         EXPECT_FALSE(ToMultiByte(pszText, CP_UTF8).has_value());
-}
-
-// --- FileNameOfPath ---------------------------------------------------------
-
-TEST(FileNameOfPath, TakesTheTextAfterTheLastBackslash) {
-    const std::pair<std::wstring, std::wstring> aCases[] = {
-        {L"C:\\x\\Crash.dmp", L"Crash.dmp"},
-        {L"Crash.dmp", L"Crash.dmp"},
-        {L"\\\\server\\share\\a.b.txt", L"a.b.txt"},
-        {L"C:\\folder\\", L""},
-        {L"", L""},
-    };
-    for (const auto& c : aCases)
-        EXPECT_EQ(FileNameOfPath(c.first), c.second) << fptest::Utf8(c.first);
 }
 
 } // namespace

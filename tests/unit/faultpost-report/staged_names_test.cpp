@@ -94,20 +94,4 @@ TEST(StagedNames, ClearStartsTheCountersAgain) {
     EXPECT_EQ(names.Take(L"a.txt"), L"a.txt");
 }
 
-TEST(StagedNames, FileNamePartAndExtension) {
-    const std::vector<std::vector<std::wstring>> aCases = {
-        // path, file name part, its extension
-        {L"C:\\A\\CrashLog.txt", L"CrashLog.txt", L".txt"},
-        {L"C:/x/y.b.txt", L"y.b.txt", L".txt"},
-        {L"C:name.log", L"name.log", L".log"},
-        {L"README", L"README", L""},
-        {L"\\\\server\\share\\d.ir\\file", L"file", L""},
-        {L"C:\\folder\\", L"", L""},
-    };
-    for (const auto& c : aCases) {
-        EXPECT_EQ(FileNamePart(c[0]), c[1]) << Narrow(c[0]);
-        EXPECT_EQ(ExtensionOf(c[1]), c[2]) << Narrow(c[0]);
-    }
-}
-
 } // namespace

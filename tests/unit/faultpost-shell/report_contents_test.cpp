@@ -7,7 +7,6 @@
 
 #include <winioctl.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,16 +16,12 @@ namespace {
 
 const wchar_t kDefaultKeyPath[] = L"Software\\Holmvik\\Brenvar";
 
-// The attachment list as the dialog holds it: it owns its records.
+// The attachment list as the dialog holds it, and the paths in it.
 struct SList {
-    CAttachmentArray arr;
-    ~SList() {
-        for (CAttachment* p : arr)
-            delete p;
-    }
+    CAttachmentList arr;
     std::vector<std::wstring> Paths() const {
         std::vector<std::wstring> vec;
-        for (const CAttachment* p : arr)
+        for (const auto& p : arr)
             vec.push_back(p->m_strPath);
         return vec;
     }
@@ -168,7 +163,7 @@ TEST_P(AddConfiguredFilesTest, AttachesTheFilesFoundInEntryOrder) {
     for (const std::wstring& strFile : fc.vecExpected)
         vecExpected.push_back(folders.Expand(strFile));
     ASSERT_EQ(list.Paths(), vecExpected);
-    for (const CAttachment* p : list.arr) {
+    for (const auto& p : list.arr) {
         EXPECT_TRUE(p->m_bInclude);
         EXPECT_TRUE(p->m_bDeleteWhenDone);
         for (const auto& made : vecMade) {
@@ -418,7 +413,7 @@ TEST(ReportContents, RegistryExportBeforeTheDefaultFiles) {
     EXPECT_EQ(list.Paths(),
               (std::vector<std::wstring>{folders.Temp() + L"Registry.txt", folders.Module() + L"CrashLog.txt",
                                          folders.Module() + L"Crash.dmp"}));
-    for (const CAttachment* p : list.arr)
+    for (const auto& p : list.arr)
         EXPECT_TRUE(p->m_bInclude && p->m_bDeleteWhenDone) << Utf8(p->m_strPath);
 }
 
