@@ -1,7 +1,8 @@
 # Faultpost's cores that need no window and no Win32 call: the REGEDIT4
 # writer and its sinks, the hex dump and text decoding, the attachment
-# naming. The cross build files them into faultpost_core and
-# faultpost_details_text; here they are one library of their own.
+# naming. The cross build files them with the rest of their folders'
+# libraries (faultpost_registry, faultpost_details, faultpost_report); here
+# they are one library of their own.
 set(_fp ${PROJECT_SOURCE_DIR}/faultpost)
 add_library(faultpost_native_cores STATIC
   ${_fp}/registry/output_sink.cpp
