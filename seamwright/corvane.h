@@ -1,3 +1,8 @@
+// The worker's client side of the host's two named pipes: opens them, moves
+// 32-bit words through them (read-ahead on the way in, collecting on the way
+// out) and keeps the seconds clock. One object holds all of that state and
+// the platform it calls; the worker runs on the process's one instance, over
+// the Win32 calls. All calls come from one thread.
 #pragma once
 
 #include <cstdint>
@@ -5,11 +10,6 @@
 
 #include "pipe_platform.h"
 
-// The worker's client side of the host's two named pipes: opens them, moves
-// 32-bit words through them (read-ahead on the way in, collecting on the way
-// out) and keeps the seconds clock. One object holds all of that state and
-// the platform it calls; the worker runs on the process's one instance, over
-// the Win32 calls. All calls come from one thread.
 class Corvane {
   public:
     static constexpr int kOpenTries = 1000;

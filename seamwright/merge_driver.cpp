@@ -6,9 +6,9 @@
 
 #include "corvane.h"
 #include "dff_database.h"
-#include "geometry.h"
 #include "polygon_codec.h"
 #include "protocol_words.h"
+#include "tessaline/geometry.h"
 
 namespace {
 

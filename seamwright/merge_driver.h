@@ -1,10 +1,13 @@
+// One worker process from start to end: connect to the host's pipes, build
+// the database and the engine, read the host's commands, merge once, write
+// the result polygons and the closing 0 word, shut down.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "imerger.h"
+#include "tessaline/imerger.h"
 
 class CamCallBack;
 class Corvane;
@@ -12,9 +15,6 @@ class DBD_GeomHdr;
 class DFF_Database;
 class SDB_Database;
 
-// One worker process from start to end: connect to the host's pipes, build
-// the database and the engine, read the host's commands, merge once, write
-// the result polygons and the closing 0 word, shut down.
 class CMergeDriver {
   public:
     using MergerFactory = IMerger* (*)(SDB_Database*, CamCallBack*, int);

@@ -1,11 +1,10 @@
-#pragma once
-
-#include <cstdint>
-
 // The operating-system calls the pipe transport makes, behind one small
 // interface so the transport itself stays free of windows.h and can be driven
 // by a scripted platform in tests. The Win32 implementation is
 // pipe_platform_win32.cpp.
+#pragma once
+
+#include <cstdint>
 
 using PipeHandle = void*;
 

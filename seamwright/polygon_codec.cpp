@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geometry.h"
+#include "tessaline/geometry.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
+// The worker's polygon encoding of a result record: x0, y0, then for each
+// later vertex x, y and the arc word of the segment that reaches it, followed
+// by the arc's point when that word is not 0.
 #pragma once
 
 #include <cstdint>
 
 class SYS_GeomNode;
-
-// The worker's polygon encoding of a result record: x0, y0, then for each
-// later vertex x, y and the arc word of the segment that reaches it, followed
-// by the arc's point when that word is not 0.
 
 // Takes an encoding piece by piece, so a polygon of any size is written
 // without a buffer as large as itself.

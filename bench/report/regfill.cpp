@@ -4,7 +4,7 @@
 //   fp-bench-regfill create SUBKEY_OF_HKCU VALUES SUBKEYS
 //   fp-bench-regfill delete SUBKEY_OF_HKCU
 
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 
 #include <shellapi.h>
 

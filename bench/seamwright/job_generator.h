@@ -1,3 +1,5 @@
+// Board-like jobs for the benchmarks, the same on every run (fixed seeds).
+// Units are micrometres.
 #pragma once
 
 #include <cstdint>
@@ -5,9 +7,6 @@
 #include <vector>
 
 #include "job.h"
-
-// Board-like jobs for the benchmarks, the same on every run (fixed seeds).
-// Units are micrometres.
 
 // A rows x columns grid of diamonds whose tips overlap their neighbours',
 // all in set A, united.

@@ -1,8 +1,8 @@
-#pragma once
 // The label of the dialogs: a static text that paints itself with a chosen
 // background, bold text, margins, an icon in place of the text, and a link
 // mode (link colours, underline while hovered, the hand cursor, and a click
 // sent to the parent also from Enter and Space).
+#pragma once
 
 #include "framework/gdi_objects.h"
 #include "framework/static_ctrl.h"

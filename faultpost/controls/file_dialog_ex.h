@@ -1,10 +1,10 @@
-#pragma once
 // The file dialog of both dialogs: the platform's classic open or save dialog
 // run modally on a working copy of its parameter block, with the owner window
 // and the keyboard focus given back afterwards.
 //
 // CFileDialog holds the parameter block, the buffers it points at and the
 // notices of a running dialog; CFileDialogEx owns the modal run.
+#pragma once
 
 #include "framework/wnd.h"
 

@@ -1,6 +1,6 @@
-#pragma once
 // A separator line (an etched horizontal static) that takes the look of the
 // visual style's group-box edge while visual styles are on.
+#pragma once
 
 #include "framework/static_ctrl.h"
 

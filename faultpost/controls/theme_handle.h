@@ -1,7 +1,7 @@
-#pragma once
 // The visual-style functions, taken from the platform's visual-style library
 // on first need, with fallbacks where that library or one of its functions is
 // missing, and one open theme handle that closes itself.
+#pragma once
 
 #include <windows.h>
 

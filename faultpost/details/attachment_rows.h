@@ -1,6 +1,6 @@
-#pragma once
 // Rows of the attachment list and the records behind them: what Add and a
 // drop both do with a file the user brings in.
+#pragma once
 
 #include "details/file_list_ctrl.h"
 #include "report/attachment.h"

@@ -1,7 +1,7 @@
-#pragma once
 // The details dialog: the files that go into the report, each viewable as
 // text or as a hexadecimal dump, with Add, Delete and drag and drop. It edits
 // the report dialog's attachment list in place.
+#pragma once
 
 #include "controls/color_static.h"
 #include "controls/static_line.h"

@@ -1,5 +1,5 @@
-#pragma once
 // The details dialog's attachment list, a list view of the files in the report.
+#pragma once
 
 #include "framework/list_ctrl.h"
 

@@ -1,6 +1,6 @@
-#pragma once
 // Drag and drop onto the attachment list: accepts the desktop shell's file
 // lists (CF_HDROP) and adds the files that are new to the list.
+#pragma once
 
 #include "details/file_list_ctrl.h"
 #include "framework/ole_drop_target.h"

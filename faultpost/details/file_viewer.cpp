@@ -6,7 +6,7 @@
 #include "details/hex_dump.h"
 #include "details/view_text.h"
 #include "paths/system_paths.h"
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 #include "framework/wait_cursor.h"
 #include "resources/details_resource.h"
 

@@ -1,5 +1,5 @@
-#pragma once
 // The viewer's decoding of a file's first bytes into text.
+#pragma once
 
 #include <windows.h>
 

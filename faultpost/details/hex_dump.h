@@ -1,7 +1,7 @@
-#pragma once
 // The hexadecimal view of a file's first bytes: one 66-character line per 16
 // bytes, the offset, four little-endian 32-bit groups and a character column.
 // Plain C++ so that it can be tested and fuzzed without the platform.
+#pragma once
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // The pieces of the text view that need no platform: UTF-16 little-endian
 // bytes read as text, and the extent of an 8-bit text.
+#pragma once
 
 #include <cstddef>
 #include <string>

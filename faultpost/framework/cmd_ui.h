@@ -1,6 +1,6 @@
-#pragma once
 // The command state of one dialog control, handed to an update handler while
 // the dialog's modal loop is idle.
+#pragma once
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#pragma once
 // Data exchange between a dialog's controls and its members: binding control
 // ids to control objects, check boxes to flags and radio groups to indexes.
+#pragma once
 
 #include <windows.h>
 

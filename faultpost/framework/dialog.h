@@ -1,8 +1,8 @@
-#pragma once
 // The dialog base: a dialog made from a template of the program's resources
 // and run modally in a loop of its own, so that every queued message passes
 // the PreTranslateMessage of its window and of that window's parents before
 // the dialog manager sees it.
+#pragma once
 
 #include "framework/data_exchange.h"
 #include "framework/wnd.h"

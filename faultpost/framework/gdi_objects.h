@@ -1,7 +1,7 @@
-#pragma once
 // Fonts and brushes owned by the object that made them.
+#pragma once
 
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 
 #include <windows.h>
 

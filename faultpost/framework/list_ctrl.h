@@ -1,6 +1,6 @@
-#pragma once
 // The list-view control wrapper: a taken-over "SysListView32" of a dialog,
 // driven by its messages.
+#pragma once
 
 #include "framework/wnd.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // Static message tables: each window class lists the messages it handles and
 // the member that handles each one. Handlers receive unpacked arguments; the
 // adapters below unpack them and report the message's result.
+#pragma once
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#pragma once
 // An OLE drop target registered on one window: the COM side (IDropTarget,
 // registration) with overridable handlers. It lives inside its owner, so the
 // reference count does not decide its life.
+#pragma once
 
 #include "framework/wnd.h"
 

@@ -1,5 +1,5 @@
-#pragma once
 // The static control wrapper: a taken-over "Static" window of a dialog.
+#pragma once
 
 #include "framework/wnd.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // Libraries loaded at run time by bare name. Only the program's own folder and
 // the system folder are searched, never the current directory, so a library
 // planted in the folder the program was started from is not picked up.
+#pragma once
 
 #include <windows.h>
 

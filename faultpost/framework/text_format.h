@@ -1,7 +1,7 @@
-#pragma once
 // Texts of the string table and the two insert styles they use: positional
 // inserts (%1 to %9) and printf-style text inserts (%s). Inserts are copied as
 // they stand and never read as format text themselves.
+#pragma once
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#pragma once
 // Shows the platform's wait cursor for the life of the object.
+#pragma once
 
 #include <windows.h>
 

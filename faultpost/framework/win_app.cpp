@@ -1,9 +1,9 @@
 #include "framework/win_app.h"
 
 #include "framework/wnd.h"
+#include "handles/unique_handle.h"
 #include "paths/path_parts.h"
 #include "paths/system_paths.h"
-#include "unique_handle.h"
 
 #include <ole2.h>
 #include <shellapi.h>

@@ -1,7 +1,7 @@
-#pragma once
 // The application object: one per program, made with the program's static
 // objects. The entry runs its start-up hook and, when that succeeds, a
 // message loop for its main window.
+#pragma once
 
 #include <windows.h>
 

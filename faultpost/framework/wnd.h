@@ -1,7 +1,7 @@
-#pragma once
 // The window object of the framework: a non-owning window handle, the table
 // dispatch of messages, the takeover (subclassing) of a control window, and
 // the pre-translation of messages before the dialog manager sees them.
+#pragma once
 
 #include "framework/message_map.h"
 

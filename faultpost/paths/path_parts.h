@@ -1,7 +1,7 @@
-#pragma once
 // The parts of a path by the platform's rules: '\\' and '/' both separate,
 // and a drive ("C:") not followed by a separator ends the folder part too.
 // Plain text work, free of the platform, so the windows-free cores use it.
+#pragma once
 
 #include <string>
 

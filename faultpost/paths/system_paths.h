@@ -1,6 +1,6 @@
-#pragma once
 // The paths the platform knows (the program's own file and folder, the
 // temporary folder) and what the file system says about a path.
+#pragma once
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
-#pragma once
 // An output sink on a new file: created (or replaced) for reading and
 // writing, not shared while it is open.
+#pragma once
 
 #include "registry/output_sink.h"
 
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 
 #include <windows.h>
 

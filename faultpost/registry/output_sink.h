@@ -1,6 +1,6 @@
-#pragma once
 // Byte sinks for text writers: the interface, a memory sink and a buffer in
 // front of any other sink, so that small writes cost no system call each.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

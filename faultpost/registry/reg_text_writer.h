@@ -1,6 +1,6 @@
-#pragma once
 // Writes registry keys as REGEDIT4 text: UTF-16 little-endian, no byte-order
 // mark, CR LF line ends. Every failed write fails the whole export.
+#pragma once
 
 #include "registry/output_sink.h"
 #include "registry/registry_source.h"

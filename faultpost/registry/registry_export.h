@@ -1,6 +1,6 @@
-#pragma once
 // Exports one registry key with its whole subtree to a REGEDIT4 text file.
 // Whenever an export fails, no file of it remains at the path.
+#pragma once
 
 #include "registry/reg_text_writer.h"
 

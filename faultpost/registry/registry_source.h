@@ -1,8 +1,8 @@
-#pragma once
 // What the registry export needs of a registry, and no more: open a subkey,
 // read the counts and longest sizes, enumerate values and subkeys by index.
 // A key closes when its object is destroyed. Free of windows.h so that the
 // text writer can be driven by scripted keys.
+#pragma once
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#pragma once
 // The real registry behind IRegistryKey, opened read only.
+#pragma once
 
 #include "registry/registry_source.h"
 
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 
 #include <windows.h>
 

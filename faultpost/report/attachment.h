@@ -1,6 +1,6 @@
-#pragma once
 // The files attached to the crash report: one record each, and the list
 // that owns them.
+#pragma once
 
 #include <windows.h>
 

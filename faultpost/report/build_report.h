@@ -1,6 +1,6 @@
-#pragma once
 // Packs the included attachments into the report archive in the temporary
 // folder, named after the host and its version.
+#pragma once
 
 #include "report/attachment.h"
 

@@ -1,7 +1,7 @@
 #include "report/file_utils.h"
 
+#include "handles/unique_handle.h"
 #include "paths/system_paths.h"
-#include "unique_handle.h"
 
 #include <objbase.h>
 #include <shlwapi.h>

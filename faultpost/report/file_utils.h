@@ -1,6 +1,6 @@
-#pragma once
 // Small stateless helpers around the file system that report assembly and
 // delivery need: backup generations, unique names, folder trees, texts.
+#pragma once
 
 #include <windows.h>
 

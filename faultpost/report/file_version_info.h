@@ -1,7 +1,7 @@
-#pragma once
 // What the version resource of an executable says: the file description and
 // the product name (of the first language listed) and the four-part file
 // version.
+#pragma once
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include "report/file_utils.h"
 
-#include <zipu.h>
+#include "zipu/zipu.h"
 
 bool PackFolder(const std::wstring& strArchivePath, const std::wstring& strSourceFolder) {
     // A path without a UTF-8 form fails here, as a failed pack does.

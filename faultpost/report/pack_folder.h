@@ -1,5 +1,5 @@
-#pragma once
 // Packs every file of a folder into a new zip archive through the ZIPu library.
+#pragma once
 
 #include <string>
 

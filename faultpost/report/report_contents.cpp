@@ -1,7 +1,7 @@
 #include "report/report_contents.h"
 
+#include "handles/unique_handle.h"
 #include "registry/registry_export.h"
-#include "unique_handle.h"
 
 #include <shlwapi.h>
 

@@ -1,6 +1,6 @@
-#pragma once
 // What the report carries besides the user's description: registry exports
 // and files named in "Faultpost.ini" beside the program, or the defaults.
+#pragma once
 
 #include "report/attachment.h"
 

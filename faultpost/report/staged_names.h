@@ -1,9 +1,9 @@
-#pragma once
 // Names of the copies staged for the report archive. The first file of a name
 // keeps it; later ones get "(n)" before their extension. The counter tells
 // names apart by letter case, as the list does; a name that is taken anyway
 // (the work folder ignores case) moves on to the next free number, so no copy
 // replaces another.
+#pragma once
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
-#pragma once
 // Ids of the details dialog; the heading and the two lines share their ids
 // with the report dialog's.
+#pragma once
 
 #include "resource.h"
 

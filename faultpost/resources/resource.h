@@ -1,5 +1,5 @@
-#pragma once
 // Ids of the program's resources.
+#pragma once
 
 #define IDD_FAULTPOST_DIALOG 102
 #define IDC_HAND_CURSOR 104

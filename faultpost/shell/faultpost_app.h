@@ -1,7 +1,7 @@
-#pragma once
 // The program's application object: takes the host's executable name from
 // the command line, runs the report dialog, and restarts the host when the
 // user asked for it.
+#pragma once
 
 #include "framework/win_app.h"
 

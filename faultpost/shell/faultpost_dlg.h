@@ -1,12 +1,12 @@
-#pragma once
 // The report dialog: apologises in the host's name, gathers the report's
 // attachments and builds the archive at once, and ends only through Send
 // Report or Don't Send.
+#pragma once
 
 #include "controls/color_static.h"
 #include "controls/static_line.h"
 #include "framework/dialog.h"
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 #include "report/attachment.h"
 
 #include <string>

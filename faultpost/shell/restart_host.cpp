@@ -1,7 +1,7 @@
 #include "shell/restart_host.h"
 
+#include "handles/unique_handle.h"
 #include "paths/path_parts.h"
-#include "unique_handle.h"
 
 #include <vector>
 

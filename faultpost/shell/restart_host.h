@@ -1,5 +1,5 @@
-#pragma once
 // Restarting the host after the report dialog has closed.
+#pragma once
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#pragma once
 // Save Report: rebuilds the report archive and copies it where the user
 // chooses with a save dialog. The report dialog stays open.
+#pragma once
 
 #include "report/attachment.h"
 

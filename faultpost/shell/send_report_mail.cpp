@@ -2,10 +2,10 @@
 
 #include "framework/system_library.h"
 #include "framework/text_format.h"
+#include "handles/unique_handle.h"
 #include "paths/path_parts.h"
 #include "report/file_utils.h"
 #include "resources/resource.h"
-#include "unique_handle.h"
 
 #include <mapi.h>
 

@@ -1,5 +1,5 @@
-#pragma once
 // Hands the report mail to the machine's mail client through Simple MAPI.
+#pragma once
 
 #include <windows.h>
 

@@ -1,10 +1,9 @@
-#pragma once
-
-#include <cstdint>
-
 // The words of the worker's pipe protocol, shared by the worker, the host
 // tool and the tests so that no side spells them as bare numbers. Every word
 // is a signed 32-bit integer.
+#pragma once
+
+#include <cstdint>
 
 // Host to worker. A positive command word is the size of the input block
 // that follows it; the others are these. Words below kCommandParameter are

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry.h"
-#include "imerger.h"
-#include "sdb_database.h"
+#include "tessaline/geometry.h"
+#include "tessaline/imerger.h"
+#include "tessaline/sdb_database.h"
 
 namespace {
 
@@ -22,17 +22,18 @@ struct CVertexSeen {
 };
 
 std::ostream& operator<<(std::ostream& os, const CVertexSeen& v) {
-    return os << "(" << v.x << "," << v.y << " arc " << v.nHasArc << ":" << v.nArc << " @" << v.ax << "," << v.ay
-              << ")";
+    return os << "(" << v.x << "," << v.y << " arc " << v.nHasArc << ":" << v.nArc << " @" << v.ax << ","
+              << v.ay << ")";
 }
 
 // Sets the recording engine's variables for one test and clears them after.
 class RecordingEngine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char szDir[MAX_PATH];
         ASSERT_GT(GetTempPathA(MAX_PATH, szDir), 0u);
-        m_strLog = std::string(szDir) + "recording_engine_test_" + std::to_string(GetCurrentProcessId()) + ".log";
+        m_strLog =
+            std::string(szDir) + "recording_engine_test_" + std::to_string(GetCurrentProcessId()) + ".log";
         DeleteFileA(m_strLog.c_str());
         Clear();
     }
@@ -105,15 +106,13 @@ TEST_F(RecordingEngine, PassthroughDecodesEveryBlockWithItsArcs) {
     ASSERT_NE(pMerger, nullptr);
     // The whole block is the encoding: no set word.
     EXPECT_EQ(Add(pMerger, {10, 20, 30, 40, 0, 50, 60, 1, 55, 65, 70, 80, -1, 1, 2}), 1);
-    EXPECT_EQ(Add(pMerger, {1, 2, 3}), 1); // does not decode: skipped
-    EXPECT_EQ(Add(pMerger, {5, 6}), 1);    // a single vertex
+    EXPECT_EQ(Add(pMerger, {1, 2, 3}), 1);             // does not decode: skipped
+    EXPECT_EQ(Add(pMerger, {5, 6}), 1);                // a single vertex
     EXPECT_EQ(Add(pMerger, {0, 0, 9, 9, 7, 4, 4}), 1); // any non-zero arc word passes
     const auto records = TakeChain(pMerger->Merge(1, 1));
     ASSERT_EQ(records.size(), 3u);
-    const std::vector<CVertexSeen> first{{10, 20, 0, 0, 0, 0},
-                                         {30, 40, 1, 1, 55, 65},
-                                         {50, 60, 1, -1, 1, 2},
-                                         {70, 80, 0, 0, 0, 0}};
+    const std::vector<CVertexSeen> first{
+        {10, 20, 0, 0, 0, 0}, {30, 40, 1, 1, 55, 65}, {50, 60, 1, -1, 1, 2}, {70, 80, 0, 0, 0, 0}};
     EXPECT_EQ(records[0], first);
     EXPECT_EQ(records[1], (std::vector<CVertexSeen>{{5, 6, 0, 0, 0, 0}}));
     EXPECT_EQ(records[2], (std::vector<CVertexSeen>{{0, 0, 1, 7, 4, 4}, {9, 9, 0, 0, 0, 0}}));
@@ -128,7 +127,9 @@ struct CModeCase {
     int nExpect; // 0 null, 1 throws int, 2 throws std::runtime_error, 3 empty record first
 };
 
-std::ostream& operator<<(std::ostream& os, const CModeCase& c) { return os << c.pszMode; }
+std::ostream& operator<<(std::ostream& os, const CModeCase& c) {
+    return os << c.pszMode;
+}
 
 class RecordingModes : public RecordingEngine, public ::testing::WithParamInterface<CModeCase> {};
 
@@ -161,8 +162,8 @@ TEST_P(RecordingModes, MergeAnswersAsAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, RecordingModes,
-                         ::testing::Values(CModeCase{"null", 0}, CModeCase{"throw", 1}, CModeCase{"throw-std", 2},
-                                           CModeCase{"empty-first", 3}),
+                         ::testing::Values(CModeCase{"null", 0}, CModeCase{"throw", 1},
+                                           CModeCase{"throw-std", 2}, CModeCase{"empty-first", 3}),
                          [](const ::testing::TestParamInfo<CModeCase>& info) {
                              std::string strName = info.param.pszMode;
                              strName.erase(std::remove(strName.begin(), strName.end(), '-'), strName.end());

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "geometry.h"
 #include "polygon_reader.h"
+#include "tessaline/geometry.h"
 #include "test_log.h"
 
 namespace {
@@ -107,7 +107,9 @@ int CRecordingMerger::Release() {
     return 0;
 }
 
-int CRecordingMerger::GetVersion() { return 1; }
+int CRecordingMerger::GetVersion() {
+    return 1;
+}
 
 int CRecordingMerger::AddPolygon(const int32_t* pWords, int32_t nCount) {
     if (CTestLog::IsEnabled()) {
@@ -128,9 +130,9 @@ int CRecordingMerger::SetSettings(const MergeSettings* pSettings) {
         return 0;
     }
     const MergeSettings& s = *pSettings;
-    CTestLog::Write("SetSettings " + std::to_string(s.S1) + " " + std::to_string(s.S2) + " " + std::to_string(s.S3) +
-                    " " + std::to_string(s.S4) + " " + std::to_string(s.S5) + " " + std::to_string(s.S6) + " " +
-                    std::to_string(s.S7));
+    CTestLog::Write("SetSettings " + std::to_string(s.S1) + " " + std::to_string(s.S2) + " " +
+                    std::to_string(s.S3) + " " + std::to_string(s.S4) + " " + std::to_string(s.S5) + " " +
+                    std::to_string(s.S6) + " " + std::to_string(s.S7));
     return 1;
 }
 

@@ -1,15 +1,15 @@
+// The engine of the recording Tessaline.dll, for the worker's tests: it
+// logs every call and answers as TESTENGINE_RESULT and TESTENGINE_REJECT
+// ask (see docs/merge-engine.md).
 #pragma once
 
 #include <cstdint>
 
 #include "block_store.h"
-#include "imerger.h"
+#include "tessaline/imerger.h"
 
-// The engine of the recording Tessaline.dll, for the worker's tests: it
-// logs every call and answers as TESTENGINE_RESULT and TESTENGINE_REJECT
-// ask (see docs/merge-engine.md).
 class CRecordingMerger final : public IMerger {
-public:
+  public:
     enum class EResult { Passthrough, Null, Throw, ThrowStd, EmptyFirst };
 
     explicit CRecordingMerger(SDB_Database* pDatabase);
@@ -23,7 +23,7 @@ public:
 
     static EResult ParseResult(const char* pszValue);
 
-private:
+  private:
     ~CRecordingMerger() = default;
 
     bool KeepsBlocks() const { return m_eResult == EResult::Passthrough || m_eResult == EResult::EmptyFirst; }

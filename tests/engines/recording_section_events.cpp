@@ -10,10 +10,16 @@ void OnSectionCreated(CamCallBack* pCallBack) {
     CTestLog::Write(pCallBack ? "DFF_Section callback=set" : "DFF_Section callback=null");
 }
 
-void OnControllersConstructed() { CTestLog::Write("ConstructControllers"); }
+void OnControllersConstructed() {
+    CTestLog::Write("ConstructControllers");
+}
 
-void OnControllersDestructed() { CTestLog::Write("DestructControllers"); }
+void OnControllersDestructed() {
+    CTestLog::Write("DestructControllers");
+}
 
-void OnSectionDestroyed() { CTestLog::Write("~DFF_Section"); }
+void OnSectionDestroyed() {
+    CTestLog::Write("~DFF_Section");
+}
 
 } // namespace vantorel

@@ -26,9 +26,13 @@ std::string CTestLog::GetVariable(const char* pszName) {
     return nLength > 0 && nLength < nSize ? std::string(buffer.data(), nLength) : std::string();
 }
 
-void CTestLog::Refresh() { LogPath() = GetVariable("TESTENGINE_LOG"); }
+void CTestLog::Refresh() {
+    LogPath() = GetVariable("TESTENGINE_LOG");
+}
 
-bool CTestLog::IsEnabled() { return !LogPath().empty(); }
+bool CTestLog::IsEnabled() {
+    return !LogPath().empty();
+}
 
 void CTestLog::Write(const std::string& strLine) {
     const std::string& strPath = LogPath();

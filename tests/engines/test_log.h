@@ -1,13 +1,13 @@
-#pragma once
-
-#include <string>
-
 // The call log of the recording engine DLLs. TESTENGINE_LOG names the file;
 // each line is appended with its own open and close, so both DLLs (and the
 // process around them) interleave their lines in call order. Without the
 // variable nothing touches the disk.
+#pragma once
+
+#include <string>
+
 class CTestLog {
-public:
+  public:
     // Reads TESTENGINE_LOG again; called when an engine object is made.
     static void Refresh();
     static bool IsEnabled();

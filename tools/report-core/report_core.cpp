@@ -7,11 +7,11 @@
 //
 // Output is UTF-8, one record a line, fields separated by tabs.
 
+#include "handles/unique_handle.h"
 #include "paths/system_paths.h"
 #include "registry/registry_export.h"
 #include "report/build_report.h"
 #include "report/report_contents.h"
-#include "unique_handle.h"
 
 #include <shellapi.h>
 

@@ -1,3 +1,4 @@
+// The command-line options of seamwright-host.
 #pragma once
 
 #include <cstdint>

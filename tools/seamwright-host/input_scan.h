@@ -1,3 +1,4 @@
+// What a host word stream holds, read the way the worker reads it.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,6 @@
 
 #include "job.h"
 
-// What a host word stream holds, read the way the worker reads it.
 struct CInputScan {
     size_t m_nBlocks = 0;
     size_t m_nSetA = 0;

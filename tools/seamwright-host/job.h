@@ -1,3 +1,4 @@
+// A merge job: the commands the host sends, then the closing one.
 #pragma once
 
 #include <array>

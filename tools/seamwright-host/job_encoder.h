@@ -1,3 +1,4 @@
+// A job turned into the words the host sends the worker.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The job text and its parser.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Polygons with arcs as the host tool holds them: vertices, bounds, arc
+// geometry and area.
 #pragma once
 
 #include <cstdint>

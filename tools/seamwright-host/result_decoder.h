@@ -1,3 +1,4 @@
+// The worker's result blocks turned back into polygons.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// Frames the worker's answer as it arrives: result blocks (a size word s
+// followed by s words) up to the closing 0 word. Bytes may come in pieces
+// of any length, words split across pieces included.
 #pragma once
 
 #include <cstddef>
@@ -5,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// Frames the worker's answer as it arrives: result blocks (a size word s
-// followed by s words) up to the closing 0 word. Bytes may come in pieces
-// of any length, words split across pieces included.
 class CResultStream {
   public:
     // Without keeping, only counts are collected (for long benchmark runs).

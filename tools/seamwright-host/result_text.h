@@ -1,3 +1,4 @@
+// Results written as text in the job's notation.
 #pragma once
 
 #include <string>

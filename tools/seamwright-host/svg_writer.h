@@ -1,3 +1,4 @@
+// A job and its result drawn as an SVG picture.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Word files (32-bit little-endian words, as on the pipes) and text files,
+// read and written whole.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The host's side of one worker run over the two named pipes.
 #pragma once
 
 #include <windows.h>
@@ -5,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "handles/unique_handle.h"
 #include "result_stream.h"
-#include "unique_handle.h"
 
 // Seconds since Start was called.
 struct CSessionTimes {

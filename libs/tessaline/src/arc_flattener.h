@@ -1,3 +1,9 @@
+// Turns arcs into chords whose distance from the arc stays within a
+// tolerance. The arc runs from one point to another about a centre,
+// counter-clockwise for a direction of 1 and clockwise for -1; equal end
+// points make a whole circle. When the two radii differ (the end points are
+// on the integer grid) the radius changes evenly along the arc, so both end
+// points are met exactly.
 #pragma once
 
 #include <cstdint>
@@ -7,20 +13,15 @@
 
 namespace tessaline {
 
-// Turns arcs into chords whose distance from the arc stays within a
-// tolerance. The arc runs from one point to another about a centre,
-// counter-clockwise for a direction of 1 and clockwise for -1; equal end
-// points make a whole circle. When the two radii differ (the end points are
-// on the integer grid) the radius changes evenly along the arc, so both end
-// points are met exactly.
 class CArcFlattener {
-public:
+  public:
     // dTolerance: largest distance of a chord from its arc, in coordinate
     // units; must be positive.
     explicit CArcFlattener(double dTolerance);
 
     // Appends the points after ptFrom, up to and including ptTo.
-    void Flatten(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection, std::vector<CPoint>& points) const;
+    void Flatten(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection,
+                 std::vector<CPoint>& points) const;
 
     // Chords needed for a turn of dSweep radians (absolute) at radius dRadius.
     int SegmentCount(double dRadius, double dSweep) const;
@@ -30,15 +31,15 @@ public:
     static double Sweep(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection);
 
     // Box around every point the arc can produce (before rounding).
-    static void Extents(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection, double* pMinX, double* pMinY,
-                        double* pMaxX, double* pMaxY);
+    static void Extents(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection, double* pMinX,
+                        double* pMinY, double* pMaxX, double* pMaxY);
 
     // Upper bound on the chords of one arc, so a single block cannot ask
     // for unbounded memory; radii within the 32-bit plane (below 2^32.5)
     // need fewer for a tolerance of 1 or more.
     static const int kMaxSegments = 1 << 18;
 
-private:
+  private:
     double m_dSagitta;
 };
 

@@ -1,3 +1,4 @@
+// Types the engine's steps share: points, the merge error and result rings.
 #pragma once
 
 #include <cstddef>

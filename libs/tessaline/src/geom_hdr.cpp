@@ -1,11 +1,13 @@
-#include "geometry.h"
+#include "tessaline/geometry.h"
 
 #include <new>
 
 #include "library_events.h"
-#include "sdb_database.h"
+#include "tessaline/sdb_database.h"
 
-DBD_GeomHdr* DBD_GeomHdr::Create(SDB_Database* pDatabase) { return new (std::nothrow) DBD_GeomHdr(pDatabase); }
+DBD_GeomHdr* DBD_GeomHdr::Create(SDB_Database* pDatabase) {
+    return new (std::nothrow) DBD_GeomHdr(pDatabase);
+}
 
 DBD_GeomHdr::DBD_GeomHdr(SDB_Database* pDatabase)
     : m_pDatabase(pDatabase), m_pNext(nullptr), m_pPrevLive(nullptr), m_pNextLive(nullptr) {
@@ -19,7 +21,9 @@ DBD_GeomHdr::DBD_GeomHdr(SDB_Database* pDatabase)
     }
 }
 
-DBD_GeomHdr::~DBD_GeomHdr() { Detach(); }
+DBD_GeomHdr::~DBD_GeomHdr() {
+    Detach();
+}
 
 void DBD_GeomHdr::Detach() {
     if (!m_pDatabase) {
@@ -44,6 +48,10 @@ void DBD_GeomHdr::Delete() {
     delete this;
 }
 
-DBD_GeomHdr* DBD_GeomHdr::GetNext() const { return m_pNext; }
+DBD_GeomHdr* DBD_GeomHdr::GetNext() const {
+    return m_pNext;
+}
 
-void DBD_GeomHdr::SetNext(DBD_GeomHdr* pNext) { m_pNext = pNext; }
+void DBD_GeomHdr::SetNext(DBD_GeomHdr* pNext) {
+    m_pNext = pNext;
+}

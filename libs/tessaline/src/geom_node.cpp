@@ -1,4 +1,4 @@
-#include "geometry.h"
+#include "tessaline/geometry.h"
 
 #include <cstdlib>
 #include <limits>
@@ -11,9 +11,13 @@ struct SYS_GeomNode::Vertex {
 
 SYS_GeomNode::SYS_GeomNode() : m_pVertices(nullptr), m_nCount(0), m_nCapacity(0) {}
 
-SYS_GeomNode::~SYS_GeomNode() { std::free(m_pVertices); }
+SYS_GeomNode::~SYS_GeomNode() {
+    std::free(m_pVertices);
+}
 
-int SYS_GeomNode::GetVertexCount() const { return m_nCount; }
+int SYS_GeomNode::GetVertexCount() const {
+    return m_nCount;
+}
 
 const SYS_Point* SYS_GeomNode::GetVertex(int nIndex) const {
     if (nIndex < 0 || nIndex >= m_nCount) {
@@ -40,8 +44,9 @@ int SYS_GeomNode::AddVertex(SYS_Point pt, int32_t nArc, SYS_Point ptArc) {
         if (m_nCapacity == std::numeric_limits<int>::max()) {
             return 0;
         }
-        const int nGrown = m_nCapacity > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
-                                                                             : (m_nCapacity < 4 ? 4 : m_nCapacity * 2);
+        const int nGrown = m_nCapacity > std::numeric_limits<int>::max() / 2
+                               ? std::numeric_limits<int>::max()
+                               : (m_nCapacity < 4 ? 4 : m_nCapacity * 2);
         if (!Reserve(nGrown)) {
             return 0;
         }

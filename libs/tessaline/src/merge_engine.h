@@ -1,3 +1,5 @@
+// The boolean engine behind the library's IMerger, with its settings and
+// output forms.
 #pragma once
 
 #include <cstddef>

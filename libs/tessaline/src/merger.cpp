@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "geometry.h"
+#include "tessaline/geometry.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ int CMerger::Release() {
     return 0;
 }
 
-int CMerger::GetVersion() { return kEngineVersion; }
+int CMerger::GetVersion() {
+    return kEngineVersion;
+}
 
 int CMerger::AddPolygon(const int32_t* pWords, int32_t nCount) {
     // A negative count is a bad block like any other.
@@ -43,7 +45,8 @@ int CMerger::SetSettings(const MergeSettings* pSettings) {
 
 DBD_GeomHdr* CMerger::Merge(int32_t nOperation, int32_t nParameter) {
     tessaline::CRingList rings;
-    m_engine.Merge(nOperation, nParameter == 0 ? tessaline::EOutputForm::Keyholes : tessaline::EOutputForm::Separate,
+    m_engine.Merge(nOperation,
+                   nParameter == 0 ? tessaline::EOutputForm::Keyholes : tessaline::EOutputForm::Separate,
                    rings);
     DBD_GeomHdr* pFirst = nullptr;
     DBD_GeomHdr* pLast = nullptr;
@@ -75,4 +78,6 @@ int CMerger::Reset() {
     return 1;
 }
 
-IMerger* CreateIMerger(SDB_Database* pDatabase, CamCallBack*, int) { return new (std::nothrow) CMerger(pDatabase); }
+IMerger* CreateIMerger(SDB_Database* pDatabase, CamCallBack*, int) {
+    return new (std::nothrow) CMerger(pDatabase);
+}

@@ -1,14 +1,14 @@
+// The IMerger the library hands out: validates and keeps the input blocks,
+// runs the boolean engine on Merge and turns its rings into records.
 #pragma once
 
 #include <cstdint>
 
-#include "imerger.h"
 #include "merge_engine.h"
+#include "tessaline/imerger.h"
 
-// The IMerger the library hands out: validates and keeps the input blocks,
-// runs the boolean engine on Merge and turns its rings into records.
 class CMerger final : public IMerger {
-public:
+  public:
     explicit CMerger(SDB_Database* pDatabase);
 
     int Release() override;
@@ -18,7 +18,7 @@ public:
     DBD_GeomHdr* Merge(int32_t nOperation, int32_t nParameter) override;
     int Reset() override;
 
-private:
+  private:
     ~CMerger() = default;
 
     SDB_Database* m_pDatabase;

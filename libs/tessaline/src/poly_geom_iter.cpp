@@ -1,8 +1,10 @@
-#include "geometry.h"
+#include "tessaline/geometry.h"
 
 ODB_PolyGeomIter::ODB_PolyGeomIter(const SYS_GeomNode* pNode) : m_pNode(pNode), m_nIndex(0) {}
 
-const SYS_Point* ODB_PolyGeomIter::GetVertex() const { return m_pNode ? m_pNode->GetVertex(m_nIndex) : nullptr; }
+const SYS_Point* ODB_PolyGeomIter::GetVertex() const {
+    return m_pNode ? m_pNode->GetVertex(m_nIndex) : nullptr;
+}
 
 int ODB_PolyGeomIter::IsLast() const {
     // An empty node has no further vertex either.

@@ -1,3 +1,7 @@
+// Offsets a region by a distance with round corners. The region's boundary
+// is swept by a disc: a band along each edge on the side that moves, and a
+// fan at every corner that opens on that side. United with the region the
+// pieces grow it; subtracted they shrink it.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +13,6 @@
 
 namespace tessaline {
 
-// Offsets a region by a distance with round corners. The region's boundary
-// is swept by a disc: a band along each edge on the side that moves, and a
-// fan at every corner that opens on that side. United with the region the
-// pieces grow it; subtracted they shrink it.
 class COffsetBuilder {
   public:
     // dDistance > 0 grows, < 0 shrinks. The corner fans are chords within

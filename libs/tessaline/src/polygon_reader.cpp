@@ -39,7 +39,9 @@ bool CPolygonReader::Next(CEncodedVertex& vertex) {
     return true;
 }
 
-bool CPolygonReader::IsComplete() const { return !m_bBroken && m_nPos == m_nCount && m_nCount >= 2; }
+bool CPolygonReader::IsComplete() const {
+    return !m_bBroken && m_nPos == m_nCount && m_nCount >= 2;
+}
 
 bool CPolygonReader::Measure(const int32_t* pWords, size_t nCount, size_t* pVertexCount) {
     CPolygonReader reader(pWords, nCount);

@@ -1,3 +1,4 @@
+// Reading the worker's polygon encoding vertex by vertex.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@ struct CEncodedVertex {
 // non-zero arc word, the arc's point. The first vertex has no segment
 // arriving (nArc 0). Only the layout is checked here, not the arc values.
 class CPolygonReader {
-public:
+  public:
     CPolygonReader(const int32_t* pWords, size_t nCount);
 
     // False at the end or when the words do not make a whole vertex; tell
@@ -31,7 +32,7 @@ public:
     // Checks the layout of a whole encoding and counts its vertices.
     static bool Measure(const int32_t* pWords, size_t nCount, size_t* pVertexCount);
 
-private:
+  private:
     const int32_t* m_pWords;
     size_t m_nCount;
     size_t m_nPos;

@@ -1,7 +1,7 @@
-#include "sdb_database.h"
+#include "tessaline/sdb_database.h"
 
-#include "geometry.h"
 #include "library_events.h"
+#include "tessaline/geometry.h"
 
 SDB_GeomController::~SDB_GeomController() = default;
 
@@ -26,10 +26,18 @@ SDB_Database::~SDB_Database() {
     }
 }
 
-SDB_Database* SDB_Database::GetDatabase() { return this; }
+SDB_Database* SDB_Database::GetDatabase() {
+    return this;
+}
 
-int SDB_Database::GetBucketBits() const { return m_nBucketBits; }
+int SDB_Database::GetBucketBits() const {
+    return m_nBucketBits;
+}
 
-int SDB_Database::GetOwnsRecords() const { return m_nOwnsRecords; }
+int SDB_Database::GetOwnsRecords() const {
+    return m_nOwnsRecords;
+}
 
-long long SDB_Database::GetLiveRecords() const { return m_nLiveRecords; }
+long long SDB_Database::GetLiveRecords() const {
+    return m_nLiveRecords;
+}

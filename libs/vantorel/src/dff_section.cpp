@@ -1,4 +1,4 @@
-#include "dff_section.h"
+#include "vantorel/dff_section.h"
 
 #include <memory>
 #include <new>
@@ -63,9 +63,13 @@ int DFF_Section::GetControllerCount() const {
     return m_pControllers ? kCheckCount : 0;
 }
 
-CamCallBack* DFF_Section::GetCallBack() const { return m_pCallBack; }
+CamCallBack* DFF_Section::GetCallBack() const {
+    return m_pCallBack;
+}
 
-SDB_Database* DFF_Section::GetDatabase() { return nullptr; }
+SDB_Database* DFF_Section::GetDatabase() {
+    return nullptr;
+}
 
 int DFF_Section::SetRegion(int nLeft, int nTop, int nRight, int nBottom) {
     if (!m_pControllers || nLeft > nRight || nTop > nBottom) {
@@ -102,4 +106,6 @@ int DFF_Section::SetThermalRegions(int nCount) {
 }
 
 // The stand-in runs no checks, so it has no error report to write.
-int DFF_Section::WriteErrors(const char*) { return 0; }
+int DFF_Section::WriteErrors(const char*) {
+    return 0;
+}

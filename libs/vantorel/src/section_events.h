@@ -1,9 +1,9 @@
+// Points where a build of the library may observe the section's life.
+// The shipped library does nothing here; a test build records the calls.
 #pragma once
 
 class CamCallBack;
 
-// Points where a build of the library may observe the section's life.
-// The shipped library does nothing here; a test build records the calls.
 namespace vantorel {
 
 void OnSectionCreated(CamCallBack* pCallBack);

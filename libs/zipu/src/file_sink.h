@@ -3,7 +3,7 @@
 #pragma once
 
 #include "byte_sink.h"
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 
 #include <string>
 #include <vector>

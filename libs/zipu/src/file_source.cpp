@@ -1,6 +1,6 @@
 #include "file_source.h"
 
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 
 #include <windows.h>
 
@@ -32,8 +32,8 @@ std::unique_ptr<IEntryReader> CFileSource::Open(size_t nEntry, uint64_t& nSize) 
         return nullptr;
     // Others may keep the file open for writing (a log still in use).
     UniqueFile hFile(::CreateFileW(m_arrPaths[nEntry].c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!hFile)
         return nullptr;
     LARGE_INTEGER size;

@@ -2,7 +2,7 @@
 
 #include "dos_time.h"
 #include "file_spec.h"
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 #include "utf8.h"
 #include "win32_paths.h"
 
@@ -49,7 +49,7 @@ bool ListFolder(const std::wstring& strFolder, std::vector<CListed>& arrFiles,
     WIN32_FIND_DATAW fd;
     std::wstring strPattern = strFolder + L"\\*";
     UniqueFind hFind(::FindFirstFileExW(strPattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                         nullptr, FIND_FIRST_EX_LARGE_FETCH));
+                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!hFind)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     do {

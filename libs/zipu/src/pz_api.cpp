@@ -1,6 +1,6 @@
 // The exported PZ_ functions: one set of settings for the whole process,
 // texts copied in, no exception let out.
-#include "zipu.h"
+#include "zipu/zipu.h"
 
 #include "utf8.h"
 #include "win32_paths.h"

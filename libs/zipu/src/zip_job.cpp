@@ -6,7 +6,7 @@
 #include "pack_pipeline.h"
 #include "win32_paths.h"
 #include "zip_writer.h"
-#include "zipu.h"
+#include "zipu/zipu.h"
 
 #include <windows.h>
 

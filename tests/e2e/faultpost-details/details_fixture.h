@@ -1,6 +1,6 @@
-#pragma once
 // Attachment lists for the details dialog's tests: files in a scratch folder
 // and records made the way the report dialog makes them.
+#pragma once
 
 #include "details_harness.h"
 #include "scratch.h"

@@ -1,8 +1,8 @@
-#pragma once
 // Runs the details dialog (or any modal step) on the test's main thread while
 // a driver thread works it from outside, as a user would: real mouse and key
 // input, the open and save dialogs found and typed into, and a real OLE drag.
 // Checks of the dialog's own state run on its thread through RunOnUi.
+#pragma once
 
 #include "desktop_input.h"
 #include "details/crash_detail.h"

@@ -131,7 +131,8 @@ TEST_F(DetailsOpen, OnlyEscapeCloseAndOkEndTheDialog) {
             if (!testCase.bCloses) {
                 // The Return went by when a later key arrives: End selects the last row.
                 PressKey(VK_END);
-                ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == s.RowCount() - 1; })) << testCase.pszName;
+                ASSERT_TRUE(WaitUntil([&] { return s.SelectedRow() == s.RowCount() - 1; }))
+                    << testCase.pszName;
             }
             bClosed = WaitUntil([&] { return !::IsWindow(s.Dialog()); }, testCase.bCloses ? 15000 : 500);
         });

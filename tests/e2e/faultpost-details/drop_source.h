@@ -1,7 +1,7 @@
-#pragma once
 // A drag from outside the program as the desktop shell makes it: a data
 // object that offers a file list (CF_HDROP) and a drop source that lets go
 // after a few polls and notes the effects the target answered.
+#pragma once
 
 #include <windows.h>
 #include <ole2.h>

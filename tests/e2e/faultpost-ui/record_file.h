@@ -1,6 +1,6 @@
-#pragma once
 // Appends lines to the record file that the test driver names in an
 // environment variable; texts are escaped so that one record is one line.
+#pragma once
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#pragma once
 // Drives Faultpost.exe from outside: a private folder per test with a copy of
 // the program and its companions, the program started with a chosen command
 // line and environment, its windows found and read, keys sent as real input,
 // and the files that the test stand-ins record read back.
+#pragma once
 
 #include "desktop_input.h"
 

@@ -1,3 +1,7 @@
+// One run of the real worker the way the host drives it: the test creates the
+// two pipes, starts the worker beside the recording engine with the pipes'
+// base name as its whole command line, sends the words, reads the answer on
+// another thread and follows the worker's debug channel as its debugger.
 #pragma once
 
 #include <cstdint>
@@ -5,10 +9,6 @@
 #include <utility>
 #include <vector>
 
-// One run of the real worker the way the host drives it: the test creates the
-// two pipes, starts the worker beside the recording engine with the pipes'
-// base name as its whole command line, sends the words, reads the answer on
-// another thread and follows the worker's debug channel as its debugger.
 struct CWorkerRunOptions {
     std::vector<int32_t> input;
     // TESTENGINE_* settings for the child besides the log.

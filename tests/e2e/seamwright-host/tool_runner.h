@@ -1,11 +1,11 @@
+// Runs seamwright-host.exe (beside the test program) the way a user would,
+// with its output captured, in a scratch folder of its own.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-// Runs seamwright-host.exe (beside the test program) the way a user would,
-// with its output captured, in a scratch folder of its own.
 struct CToolRun {
     int m_nExit = -1;
     std::string m_strOut;

@@ -12,7 +12,7 @@
 //   -c N  chunk size in bytes (0 = the library's default)
 // Prints "PZ_Add=<result> ms=<milliseconds>" per packing; the exit code is the
 // first non-zero result, or 0.
-#include <zipu.h>
+#include "zipu/zipu.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -12,7 +12,9 @@ const double kPi = 3.14159265358979323846;
 // Rounding a vertex to the grid moves a chord by up to this much.
 const double kGridError = 0.7072;
 
-int32_t RoundToGrid(double d) { return static_cast<int32_t>(std::llround(d)); }
+int32_t RoundToGrid(double d) {
+    return static_cast<int32_t>(std::llround(d));
+}
 
 } // namespace
 

@@ -10,7 +10,8 @@ namespace tessaline_reference {
 namespace {
 
 CPoint Shifted(CPoint pt, double dx, double dy) {
-    return CPoint{static_cast<int32_t>(std::llround(pt.x + dx)), static_cast<int32_t>(std::llround(pt.y + dy))};
+    return CPoint{static_cast<int32_t>(std::llround(pt.x + dx)),
+                  static_cast<int32_t>(std::llround(pt.y + dy))};
 }
 
 } // namespace
@@ -21,9 +22,9 @@ COffsetBuilder::COffsetBuilder(double dDistance, const CArcFlattener& flattener)
 void COffsetBuilder::AddPiece(std::vector<CPoint>& piece, CPolygonSet& pieces) {
     const int nSign = CTwiceArea::OfRing(piece.begin(), piece.end()).Sign();
     if (nSign != 0) {
-        pieces.insert_vertex_sequence(piece.begin(), piece.end(),
-                                      nSign > 0 ? boost::polygon::COUNTERCLOCKWISE : boost::polygon::CLOCKWISE,
-                                      false);
+        pieces.insert_vertex_sequence(
+            piece.begin(), piece.end(),
+            nSign > 0 ? boost::polygon::COUNTERCLOCKWISE : boost::polygon::CLOCKWISE, false);
     }
 }
 

@@ -1,3 +1,7 @@
+// Offsets a region by a distance with round corners. The region's boundary
+// is swept by a disc: a band along each edge on the side that moves, and a
+// fan at every corner that opens on that side. United with the region the
+// pieces grow it; subtracted they shrink it.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +12,8 @@
 
 namespace tessaline_reference {
 
-// Offsets a region by a distance with round corners. The region's boundary
-// is swept by a disc: a band along each edge on the side that moves, and a
-// fan at every corner that opens on that side. United with the region the
-// pieces grow it; subtracted they shrink it.
 class COffsetBuilder {
-public:
+  public:
     // dDistance > 0 grows, < 0 shrinks. The corner fans are chords within
     // the flattener's tolerance.
     COffsetBuilder(double dDistance, const CArcFlattener& flattener);
@@ -26,7 +26,7 @@ public:
     static CPolygonSet Apply(const std::vector<CPolygonWithHoles>& region, double dDistance,
                              const CArcFlattener& flattener);
 
-private:
+  private:
     void AddPiece(std::vector<CPoint>& piece, CPolygonSet& pieces);
 
     double m_dDistance;

@@ -17,11 +17,14 @@ using tessaline::CPolygonReader;
 
 namespace {
 
-bool InRange(double d) { return d >= -double(kCoordinateLimit) && d <= double(kCoordinateLimit); }
+bool InRange(double d) {
+    return d >= -double(kCoordinateLimit) && d <= double(kCoordinateLimit);
+}
 
 // The ring of one block's polygon with its arcs flattened, without repeated
 // points and without a closing copy of the first vertex.
-void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flattener, std::vector<CPoint>& ring) {
+void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flattener,
+               std::vector<CPoint>& ring) {
     ring.clear();
     CPolygonReader reader(pWords, nCount);
     CEncodedVertex vertex;
@@ -54,8 +57,7 @@ bool IsOctilinear(CPoint a, CPoint b) {
     return dx == 0 || dy == 0 || dx == dy || dx == -dy;
 }
 
-template <typename Set>
-Set Without(const Set& set, const Set& holes) {
+template <typename Set> Set Without(const Set& set, const Set& holes) {
     if (holes.empty() || set.empty()) {
         return set;
     }
@@ -65,7 +67,9 @@ Set Without(const Set& set, const Set& holes) {
     return result;
 }
 
-int Sign(int64_t n) { return (n > 0) - (n < 0); }
+int Sign(int64_t n) {
+    return (n > 0) - (n < 0);
+}
 
 // True when b lies on the straight way from a to c: a vertex that adds
 // nothing to the outline. A turn back (the two sides of a keyhole cut) is
@@ -134,8 +138,7 @@ void AppendRing(const Polygon& polygon, bool bCounterClockwise, CRingList& resul
     result.ends.push_back(result.points.size());
 }
 
-template <typename Polygon>
-CTwiceArea OutlineArea(const Polygon& polygon) {
+template <typename Polygon> CTwiceArea OutlineArea(const Polygon& polygon) {
     return CTwiceArea::OfRing(polygon.begin(), polygon.end());
 }
 
@@ -206,7 +209,8 @@ void MergeAs(const CInputRings& input, int nOperation, const CEngineSettings& se
         builder.Unite(input.points, input.ends, rings[i], sets[i]);
     }
     const Set a = Without(sets[0], sets[CReferenceEngine::kHole]);
-    const Set b = Without(sets[CReferenceEngine::kSetB], sets[CReferenceEngine::kSetB | CReferenceEngine::kHole]);
+    const Set b =
+        Without(sets[CReferenceEngine::kSetB], sets[CReferenceEngine::kSetB | CReferenceEngine::kHole]);
 
     using namespace boost::polygon::operators;
     Set merged;
@@ -260,8 +264,8 @@ bool CReferenceEngine::IsValidBlock(const int32_t* pWords, size_t nCount, size_t
                 return false;
             }
             double dMinX, dMinY, dMaxX, dMaxY;
-            CArcFlattener::Extents(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, &dMinX, &dMinY, &dMaxX,
-                                   &dMaxY);
+            CArcFlattener::Extents(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, &dMinX, &dMinY,
+                                   &dMaxX, &dMaxY);
             if (!InRange(dMinX) || !InRange(dMinY) || !InRange(dMaxX) || !InRange(dMaxY)) {
                 return false;
             }
@@ -294,7 +298,9 @@ bool CReferenceEngine::AddBlock(const int32_t* pWords, size_t nCount) {
     return true;
 }
 
-void CReferenceEngine::SetSettings(const CEngineSettings& settings) { m_settings = settings; }
+void CReferenceEngine::SetSettings(const CEngineSettings& settings) {
+    m_settings = settings;
+}
 
 void CReferenceEngine::Reset() {
     m_words.clear();
@@ -310,7 +316,8 @@ void CReferenceEngine::Merge(int nOperation, EOutputForm form, CRingList& result
     if (nOperation < 1 || nOperation > 4) {
         throw CMergeError("unknown merge operation");
     }
-    const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance : kDefaultArcTolerance);
+    const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
+                                                               : kDefaultArcTolerance);
 
     CInputRings input;
     input.points.reserve(m_vertexCounts[0] + m_vertexCounts[1] + m_vertexCounts[2] + m_vertexCounts[3]);

@@ -14,7 +14,9 @@ void MultiplyWide(uint64_t a, uint64_t b, uint64_t* pLow, uint64_t* pHigh) {
     *pHigh = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
 }
 
-uint64_t Magnitude(int64_t n) { return n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); }
+uint64_t Magnitude(int64_t n) {
+    return n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+}
 
 } // namespace
 

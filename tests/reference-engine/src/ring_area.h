@@ -1,3 +1,4 @@
+// Exact ring areas in 128 bits, and the coordinates of either kind of point.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,10 @@ namespace tessaline_reference {
 // exactly in 128 bits: coordinate differences reach 2^32, so neither their
 // products nor the sum of those fit 64 bits.
 class CTwiceArea {
-public:
+  public:
     CTwiceArea() : m_nLow(0), m_nHigh(0) {}
 
-    template <typename Iter>
-    static CTwiceArea OfRing(Iter first, Iter last);
+    template <typename Iter> static CTwiceArea OfRing(Iter first, Iter last);
 
     // Adds a * b - c * d.
     void AddCross(int64_t a, int64_t b, int64_t c, int64_t d);
@@ -24,7 +24,7 @@ public:
     bool AbsLess(uint64_t nValue) const;
     double ToDouble() const;
 
-private:
+  private:
     void AddProduct(int64_t a, int64_t b, bool bNegate);
 
     uint64_t m_nLow;
@@ -32,19 +32,20 @@ private:
 };
 
 // Coordinates of our own points and of points with x() and y() accessors.
-inline int64_t CoordX(const CPoint& pt) { return pt.x; }
-inline int64_t CoordY(const CPoint& pt) { return pt.y; }
-template <typename Point>
-int64_t CoordX(const Point& pt) {
+inline int64_t CoordX(const CPoint& pt) {
+    return pt.x;
+}
+inline int64_t CoordY(const CPoint& pt) {
+    return pt.y;
+}
+template <typename Point> int64_t CoordX(const Point& pt) {
     return pt.x();
 }
-template <typename Point>
-int64_t CoordY(const Point& pt) {
+template <typename Point> int64_t CoordY(const Point& pt) {
     return pt.y();
 }
 
-template <typename Iter>
-CTwiceArea CTwiceArea::OfRing(Iter first, Iter last) {
+template <typename Iter> CTwiceArea CTwiceArea::OfRing(Iter first, Iter last) {
     CTwiceArea area;
     if (first == last) {
         return area;

@@ -1,3 +1,6 @@
+// Puts rings into polygon sets. A set counts how often each place is
+// covered; telling it each ring's turning makes either orientation cover its
+// inside once (or uncover it, for a hole).
 #pragma once
 
 #include <algorithm>
@@ -10,11 +13,8 @@
 
 namespace tessaline_reference {
 
-// Puts rings into polygon sets. A set counts how often each place is
-// covered; telling it each ring's turning makes either orientation cover its
-// inside once (or uncover it, for a hole).
 class CSetBuilder {
-public:
+  public:
     void Insert(CPolygonSet& set, const CPoint* pFirst, const CPoint* pLast, bool bHole);
     void Insert(CPolygon45Set& set, const CPoint* pFirst, const CPoint* pLast, bool bHole);
 
@@ -24,14 +24,14 @@ public:
     // inner edges in small, cheap scanlines before the one big scanline
     // sees the pieces.
     template <typename Set>
-    void Unite(const std::vector<CPoint>& points, const std::vector<size_t>& ends, const std::vector<size_t>& rings,
-               Set& result);
+    void Unite(const std::vector<CPoint>& points, const std::vector<size_t>& ends,
+               const std::vector<size_t>& rings, Set& result);
 
     // Rings per neighbourhood; measured on dense and sparse layouts alike,
     // anything from 16 to 256 does well, 64 is in the middle.
     static const size_t kGroupSize = 64;
 
-private:
+  private:
     static uint64_t CurveKey(const CPoint* pFirst, const CPoint* pLast);
 
     std::vector<boost::polygon::point_data<int32_t>> m_buffer;

@@ -1,6 +1,6 @@
-#pragma once
 // Works windows from outside as a user would: real key and mouse input sent
 // to whatever is in front, and the state of other threads' windows read back.
+#pragma once
 
 #include <windows.h>
 

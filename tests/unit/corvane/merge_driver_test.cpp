@@ -14,9 +14,9 @@
 
 #include "corvane.h"
 #include "dff_database.h"
-#include "geometry.h"
 #include "protocol_words.h"
 #include "scripted_platform.h"
+#include "tessaline/geometry.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "geometry.h"
+#include "tessaline/geometry.h"
 
 namespace {
 

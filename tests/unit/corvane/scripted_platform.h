@@ -1,3 +1,4 @@
+// A scripted pipe platform, so the transport's tests run without pipes.
 #pragma once
 
 #include <cstdint>

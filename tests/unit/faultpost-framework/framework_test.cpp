@@ -3,7 +3,7 @@
 
 #include "framework/system_library.h"
 #include "framework/text_format.h"
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 #include "test_dialog.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // started while the prefix's setting says what the case needs.
 
 #include "controls/theme_handle.h"
-#include "unique_handle.h"
+#include "handles/unique_handle.h"
 #include "test_dialog.h"
 
 #include <gtest/gtest.h>

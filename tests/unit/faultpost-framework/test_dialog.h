@@ -1,6 +1,6 @@
-#pragma once
 // A dialog of the framework for the tests: it records what reaches it and
 // runs test steps from inside its own modal loop.
+#pragma once
 
 #include "controls/color_static.h"
 #include "desktop_input.h"

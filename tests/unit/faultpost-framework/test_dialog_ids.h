@@ -1,3 +1,4 @@
+// Resource ids of the framework tests' dialog.
 #pragma once
 
 #define IDD_TEST_DIALOG 900

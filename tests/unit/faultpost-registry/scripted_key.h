@@ -1,8 +1,8 @@
-#pragma once
 // A registry made of plain data for the text writer's tests, with switches
 // for what the real registry does only under load or with access rules: a
 // key that cannot be opened or read, a value that changed after the query,
 // an index that is gone, an exception from below.
+#pragma once
 
 #include "registry/output_sink.h"
 #include "registry/registry_source.h"

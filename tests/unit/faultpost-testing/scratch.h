@@ -1,7 +1,7 @@
-#pragma once
 // Test helpers of the report program's tests: a scratch folder removed
 // afterwards, and whole-file reads and writes that do not go through the
 // code under test.
+#pragma once
 
 #include <windows.h>
 #include <objbase.h>

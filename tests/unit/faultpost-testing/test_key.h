@@ -1,5 +1,5 @@
-#pragma once
 // A registry key made for one test and deleted with its subtree afterwards.
+#pragma once
 
 #include "scratch.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "geometry.h"
-#include "sdb_database.h"
+#include "tessaline/geometry.h"
+#include "tessaline/sdb_database.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// The fixture of the engine's tests: a database and an engine on it, input
+// blocks built and the result chain read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "geometry.h"
-#include "imerger.h"
-#include "sdb_database.h"
+#include "tessaline/geometry.h"
+#include "tessaline/imerger.h"
+#include "tessaline/sdb_database.h"
 
 // A result record copied out of the chain.
 struct CRing {
@@ -56,7 +58,7 @@ struct CMergerRelease {
 // A database and an engine on it, with helpers to build input blocks and to
 // read the result chain back.
 class CMergerTest : public ::testing::Test {
-protected:
+  protected:
     enum { A = 0, B = 1, AHole = 2, BHole = 3 };
 
     CMergerTest() : m_database(20, 1), m_pMerger(CreateIMerger(&m_database, nullptr, 0)) {}

@@ -12,7 +12,9 @@ struct COpCase {
     std::vector<CVertexList> expected; // canonical rings, any order
 };
 
-std::ostream& operator<<(std::ostream& os, const COpCase& c) { return os << c.pszName; }
+std::ostream& operator<<(std::ostream& os, const COpCase& c) {
+    return os << c.pszName;
+}
 
 std::multiset<CVertexList> AsSet(const std::vector<CRing>& rings) {
     std::multiset<CVertexList> result;
@@ -40,7 +42,9 @@ TEST_P(OverlappingSquares, GivesKnownOutline) {
 INSTANTIATE_TEST_SUITE_P(
     FourOperations, OverlappingSquares,
     ::testing::Values(
-        COpCase{"Union", 1, {Canonical({{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}})}},
+        COpCase{"Union",
+                1,
+                {Canonical({{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}})}},
         COpCase{"Intersection", 2, {Canonical({{5, 5}, {10, 5}, {10, 10}, {5, 10}})}},
         COpCase{"Difference", 3, {Canonical({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}})}},
         COpCase{"Xor",
@@ -56,7 +60,9 @@ struct CAreaCase {
     size_t nRings;
 };
 
-std::ostream& operator<<(std::ostream& os, const CAreaCase& c) { return os << c.pszName; }
+std::ostream& operator<<(std::ostream& os, const CAreaCase& c) {
+    return os << c.pszName;
+}
 
 class DisjointSquares : public CMergerTest, public ::testing::WithParamInterface<CAreaCase> {};
 
@@ -194,7 +200,9 @@ struct CChainCase {
     int nShape;
 };
 
-std::ostream& operator<<(std::ostream& os, const CChainCase& c) { return os << c.pszName; }
+std::ostream& operator<<(std::ostream& os, const CChainCase& c) {
+    return os << c.pszName;
+}
 
 class LongChain : public CMergerTest, public ::testing::WithParamInterface<CChainCase> {};
 
@@ -252,7 +260,9 @@ struct CTurnedCase {
     size_t nRings;
 };
 
-std::ostream& operator<<(std::ostream& os, const CTurnedCase& c) { return os << c.pszName; }
+std::ostream& operator<<(std::ostream& os, const CTurnedCase& c) {
+    return os << c.pszName;
+}
 
 class OverlappingDiamonds : public CMergerTest, public ::testing::WithParamInterface<CTurnedCase> {};
 
@@ -266,12 +276,11 @@ TEST_P(OverlappingDiamonds, GivesKnownArea) {
     EXPECT_DOUBLE_EQ(TotalArea(rings), GetParam().dArea);
 }
 
-INSTANTIATE_TEST_SUITE_P(FourOperations, OverlappingDiamonds,
-                         ::testing::Values(CTurnedCase{"Union", 1, 350, 1}, CTurnedCase{"Intersection", 2, 50, 1},
-                                           CTurnedCase{"Difference", 3, 150, 1}, CTurnedCase{"Xor", 4, 300, 2}),
-                         [](const ::testing::TestParamInfo<CTurnedCase>& info) {
-                             return std::string(info.param.pszName);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FourOperations, OverlappingDiamonds,
+    ::testing::Values(CTurnedCase{"Union", 1, 350, 1}, CTurnedCase{"Intersection", 2, 50, 1},
+                      CTurnedCase{"Difference", 3, 150, 1}, CTurnedCase{"Xor", 4, 300, 2}),
+    [](const ::testing::TestParamInfo<CTurnedCase>& info) { return std::string(info.param.pszName); });
 
 class OverlappingSlanted : public CMergerTest, public ::testing::WithParamInterface<CTurnedCase> {};
 
@@ -285,12 +294,11 @@ TEST_P(OverlappingSlanted, GivesKnownArea) {
     EXPECT_DOUBLE_EQ(TotalArea(rings), GetParam().dArea);
 }
 
-INSTANTIATE_TEST_SUITE_P(FourOperations, OverlappingSlanted,
-                         ::testing::Values(CTurnedCase{"Union", 1, 300, 1}, CTurnedCase{"Intersection", 2, 100, 1},
-                                           CTurnedCase{"Difference", 3, 100, 1}, CTurnedCase{"Xor", 4, 200, 2}),
-                         [](const ::testing::TestParamInfo<CTurnedCase>& info) {
-                             return std::string(info.param.pszName);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FourOperations, OverlappingSlanted,
+    ::testing::Values(CTurnedCase{"Union", 1, 300, 1}, CTurnedCase{"Intersection", 2, 100, 1},
+                      CTurnedCase{"Difference", 3, 100, 1}, CTurnedCase{"Xor", 4, 200, 2}),
+    [](const ::testing::TestParamInfo<CTurnedCase>& info) { return std::string(info.param.pszName); });
 
 TEST_F(CMergerTest, RoundHoleInBothOutputForms) {
     // A square with a circular hole: the curved scanline's rings.

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "dff_section.h"
-#include "sdb_database.h"
+#include "tessaline/sdb_database.h"
+#include "vantorel/dff_section.h"
 
 namespace {
 
 // The worker's way of using the two libraries: one object that is both the
 // geometry database and the check section, handing itself out everywhere.
 class CCheckedDatabase : public SDB_Database, public DFF_Section {
-public:
+  public:
     CCheckedDatabase() : SDB_Database(20, 1), DFF_Section(nullptr) { ConstructControllers(); }
     ~CCheckedDatabase() override { DestructControllers(); }
     SDB_Database* GetDatabase() override { return this; }

@@ -4,7 +4,7 @@
 
 #include "zipu_recorder.h"
 
-#include <zipu.h>
+#include "zipu/zipu.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "test_support.h"
 #include "zip_reader.h"
 
-#include <zipu.h>
+#include "zipu/zipu.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

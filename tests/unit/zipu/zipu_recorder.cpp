@@ -1,6 +1,6 @@
 #include "zipu_recorder.h"
 
-#include <zipu.h>
+#include "zipu/zipu.h"
 
 #include <string>
 

@@ -1,3 +1,5 @@
+// Types the reference engine's parts share: points, coordinate limits and
+// the merge error.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,12 @@ struct CPoint {
     int32_t y;
 };
 
-inline bool operator==(CPoint a, CPoint b) { return a.x == b.x && a.y == b.y; }
-inline bool operator!=(CPoint a, CPoint b) { return !(a == b); }
+inline bool operator==(CPoint a, CPoint b) {
+    return a.x == b.x && a.y == b.y;
+}
+inline bool operator!=(CPoint a, CPoint b) {
+    return !(a == b);
+}
 
 // Input coordinates (and every point an arc can reach) stay within
 // +-kCoordinateLimit and offsets within +-kOffsetLimit, so that every point
@@ -26,7 +32,7 @@ const int32_t kDefaultArcTolerance = 10;
 
 // What Merge throws.
 class CMergeError : public std::runtime_error {
-public:
+  public:
     explicit CMergeError(const std::string& strWhat) : std::runtime_error(strWhat) {}
 };
 

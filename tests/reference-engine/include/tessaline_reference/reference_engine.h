@@ -1,3 +1,5 @@
+// The reference merge engine on Boost.Polygon, with its settings, output
+// forms and result rings.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,7 @@ struct CRingList {
 // unit wide on the general scanline, rounds the ends of keyhole cuts and
 // takes coordinates within +-2^29 only.
 class CReferenceEngine {
-public:
+  public:
     CReferenceEngine();
 
     // Takes one input block: set word, then one polygon in the worker's
@@ -57,7 +59,7 @@ public:
 
     enum { kSetB = 1, kHole = 2 };
 
-private:
+  private:
     std::vector<int32_t> m_words; // accepted blocks back to back
     std::vector<size_t> m_blockEnds;
     size_t m_vertexCounts[4]; // per set and hole flag, for reserving

@@ -1,8 +1,8 @@
+// The host's progress and cancel callback. The worker always passes null.
 #pragma once
 
-// The host's progress and cancel callback. The worker always passes null.
 class CamCallBack {
-public:
+  public:
     virtual ~CamCallBack() = default;
     virtual int Progress(int nPercent) = 0;
     virtual int IsCancelled() = 0;

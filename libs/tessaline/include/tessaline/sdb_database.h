@@ -1,6 +1,8 @@
+// Tessaline's geometry database, owner of the records made on it, and its
+// controller parts.
 #pragma once
 
-#include "tessaline_api.h"
+#include "tessaline/tessaline_api.h"
 
 class SDB_Database;
 class DBD_GeomHdr;
@@ -8,20 +10,20 @@ class DBD_GeomHdr;
 // Controller parts of the geometry database. Each can hand out the database
 // it belongs to, so code holding only a part reaches the whole object.
 class TESSALINE_API SDB_GeomController {
-public:
+  public:
     virtual ~SDB_GeomController();
     virtual SDB_Database* GetDatabase() = 0;
 };
 
 class TESSALINE_API SDB_LayerController {
-public:
+  public:
     virtual ~SDB_LayerController();
     virtual SDB_Database* GetDatabase() = 0;
 };
 
 // The geometry database: owner of the geometry records made on it.
 class TESSALINE_API SDB_Database : public SDB_GeomController, public SDB_LayerController {
-public:
+  public:
     SDB_Database(int nBucketBits, int nOwnsRecords);
     ~SDB_Database() override;
 
@@ -35,7 +37,7 @@ public:
     // Records made on this database and not yet deleted.
     long long GetLiveRecords() const;
 
-private:
+  private:
     friend class DBD_GeomHdr;
     int m_nBucketBits;
     int m_nOwnsRecords;

@@ -1,8 +1,10 @@
+// Tessaline's geometry: points, polygon nodes, the database's geometry
+// records and the iterator over a polygon's vertices.
 #pragma once
 
 #include <cstdint>
 
-#include "tessaline_api.h"
+#include "tessaline/tessaline_api.h"
 
 class SDB_Database;
 
@@ -14,7 +16,7 @@ struct SYS_Point {
 // A polygon geometry node: vertices in order; the segment that starts at a
 // vertex is straight (arc value 0) or an arc with its point and arc value.
 class TESSALINE_API SYS_GeomNode {
-public:
+  public:
     SYS_GeomNode();
     virtual ~SYS_GeomNode();
 
@@ -33,7 +35,7 @@ public:
     int AddVertex(SYS_Point pt, int32_t nArc, SYS_Point ptArc);
     int Reserve(int nCount);
 
-private:
+  private:
     struct Vertex;
     Vertex* m_pVertices;
     int m_nCount;
@@ -45,18 +47,18 @@ private:
 // allocation and release use one heap. Create returns null when memory runs
 // out; a null database makes a record that no database counts.
 class TESSALINE_API DBD_GeomHdr : public SYS_GeomNode {
-public:
+  public:
     static DBD_GeomHdr* Create(SDB_Database* pDatabase);
     void Delete();
 
     DBD_GeomHdr* GetNext() const;
     void SetNext(DBD_GeomHdr* pNext);
 
-protected:
+  protected:
     explicit DBD_GeomHdr(SDB_Database* pDatabase);
     ~DBD_GeomHdr() override;
 
-private:
+  private:
     friend class SDB_Database;
     // Leaves the database's list of live records (the database is going).
     void Detach();
@@ -70,7 +72,7 @@ private:
 // Walks the vertices of a polygon node. After construction it stands on the
 // first vertex (or on none, for an empty node).
 class TESSALINE_API ODB_PolyGeomIter {
-public:
+  public:
     explicit ODB_PolyGeomIter(const SYS_GeomNode* pNode);
 
     // The current vertex, or null when there is none.
@@ -80,7 +82,7 @@ public:
     // Non-zero when the segment starting at the current vertex is an arc.
     int GetArc(SYS_Point* pPoint, int32_t* pArc) const;
 
-private:
+  private:
     const SYS_GeomNode* m_pNode;
     int m_nIndex;
 };

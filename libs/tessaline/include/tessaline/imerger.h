@@ -1,8 +1,10 @@
+// Tessaline's merge engine interface, its settings record and the call
+// that makes an engine.
 #pragma once
 
 #include <cstdint>
 
-#include "tessaline_api.h"
+#include "tessaline/tessaline_api.h"
 
 class CamCallBack;
 class DBD_GeomHdr;
@@ -20,7 +22,7 @@ struct MergeSettings {
 
 // The polygon merge engine. Only Merge may throw.
 class IMerger {
-public:
+  public:
     virtual int Release() = 0;
     virtual int GetVersion() = 0;
     virtual int AddPolygon(const int32_t* pWords, int32_t nCount) = 0;
@@ -28,7 +30,7 @@ public:
     virtual DBD_GeomHdr* Merge(int32_t nOperation, int32_t nParameter) = 0;
     virtual int Reset() = 0;
 
-protected:
+  protected:
     ~IMerger() = default;
 };
 

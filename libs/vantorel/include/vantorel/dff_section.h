@@ -1,3 +1,5 @@
+// Vantorel's fabrication-check section, and VANTOREL_API: what Vantorel.dll
+// exports and the programs linking it import.
 #pragma once
 
 #if !defined(_WIN32)
@@ -14,7 +16,7 @@ class SDB_Database;
 // The fabrication-check section: a set of check controllers over the
 // geometry database that the derived object supplies through GetDatabase.
 class VANTOREL_API DFF_Section {
-public:
+  public:
     explicit DFF_Section(CamCallBack* pCallBack);
     virtual ~DFF_Section();
 
@@ -33,7 +35,7 @@ public:
     int GetControllerCount() const;
     CamCallBack* GetCallBack() const;
 
-private:
+  private:
     struct Controllers;
     CamCallBack* m_pCallBack;
     Controllers* m_pControllers;

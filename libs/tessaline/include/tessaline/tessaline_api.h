@@ -1,3 +1,4 @@
+// TESSALINE_API: what Tessaline.dll exports and the programs linking it import.
 #pragma once
 
 // The native (non-Windows) build links everything into one program.

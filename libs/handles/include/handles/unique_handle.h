@@ -1,6 +1,6 @@
-#pragma once
 // One owner for every Win32 handle: a move-only wrapper with one traits struct
 // per close function, each naming its own invalid value.
+#pragma once
 
 #include <windows.h>
 
