@@ -129,8 +129,11 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
                 nesting.outlines[nRing] = nRing;
                 continue;
             }
+            // The ring below for now; a hole there may start at this vertex
+            // as well and not be placed yet, so holes are followed to their
+            // outline after the sweep.
             const uint32_t nOther = m_edges[f].nRing;
-            nesting.outlines[nRing] = rings.holes[nOther] ? nesting.outlines[nOther] : nOther;
+            nesting.outlines[nRing] = nOther;
             nesting.cutFrom[nRing] = m_firstOf[nRing];
             if (m_edges[f].nFrom == u) {
                 // The ring below starts here too: the hole touches it.
@@ -155,6 +158,24 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
             if (m_edges[e].bInsideAbove) {
                 m_helpers[e] = u;
             }
+        }
+    }
+
+    // A hole whose ring below is a hole lies in that hole's outline. The
+    // ring below always starts before or level with the hole, so the links
+    // end at an outline (or at a hole kept alone); each chain is walked
+    // once and then points straight at its end.
+    for (uint32_t r = 0; r < nRings; ++r) {
+        uint32_t nEnd = r;
+        for (size_t nSteps = 0; rings.holes[nEnd] && nesting.outlines[nEnd] != kNone &&
+                                nesting.outlines[nEnd] != nEnd && nSteps <= nRings;
+             ++nSteps) {
+            nEnd = nesting.outlines[nEnd];
+        }
+        for (uint32_t h = r; h != nEnd;) {
+            const uint32_t nNext = nesting.outlines[h];
+            nesting.outlines[h] = nEnd;
+            h = nNext;
         }
     }
 }

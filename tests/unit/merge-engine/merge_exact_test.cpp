@@ -207,6 +207,16 @@ std::vector<CExactCase> Cases() {
             TwiceArea(outline) - TwiceArea(hole) - TwiceArea(hole2), false, true, {}, 3);
         add("slanted hole made by the difference", Job({Block(kSetA, outline), Block(kSetB, hole)}),
             kDifference, TwiceArea(outline) - TwiceArea(hole), false, true, {}, 2);
+        // Two holes start at one vertex, the upper one found first; a third
+        // touches the upper one. Each belongs to the outline in both forms.
+        const Points square = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+        const Points lower = {{11, 5}, {10, 10}, {13, 6}};
+        const Points upper = {{10, 10}, {10, 11}, {11, 12}, {12, 12}};
+        const Points touching = {{12, 12}, {18, 10}, {16, 7}, {15, 7}};
+        add("holes meeting at vertices, two starting at one",
+            Job({Block(kSetA, square), Block(kHoleA, lower), Block(kHoleA, upper), Block(kHoleA, touching)}),
+            kUnion, TwiceArea(square) - TwiceArea(lower) - TwiceArea(upper) - TwiceArea(touching), false, true,
+            {}, 4);
     }
 
     // Degenerate arcs.
