@@ -215,8 +215,8 @@ std::vector<CExactCase> Cases() {
         const Points touching = {{12, 12}, {18, 10}, {16, 7}, {15, 7}};
         add("holes meeting at vertices, two starting at one",
             Job({Block(kSetA, square), Block(kHoleA, lower), Block(kHoleA, upper), Block(kHoleA, touching)}),
-            kUnion, TwiceArea(square) - TwiceArea(lower) - TwiceArea(upper) - TwiceArea(touching), false, true,
-            {}, 4);
+            kUnion, TwiceArea(square) - TwiceArea(lower) - TwiceArea(upper) - TwiceArea(touching), false,
+            true, {}, 4);
     }
 
     // Degenerate arcs.
