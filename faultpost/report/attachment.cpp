@@ -15,10 +15,12 @@ CAttachment* CAttachmentList::Add(const std::wstring& strPath, const std::wstrin
 }
 
 void CAttachmentList::TakeOut(const CAttachment* pAttachment) {
+    if (!pAttachment)
+        return;
     auto it =
         std::find_if(m_records.begin(), m_records.end(),
                      [pAttachment](const std::unique_ptr<CAttachment>& p) { return p.get() == pAttachment; });
-    if (!pAttachment || it == m_records.end())
+    if (it == m_records.end())
         return;
     if (pAttachment->m_bDeleteWhenDone)
         (*it)->m_bInclude = FALSE;

@@ -151,9 +151,7 @@ class CNoder {
     CSegmentGrid m_grid;
     CCellBuckets m_segmentCells;
 
-    // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
-    // m_arrHotKeys, and after SetPixels flagged in m_arrHot.
-    // The crossings' keys as FindCrossings adds them (see AddKey).
+    // A list of crossings' keys as FindCrossings adds them (see AddKey).
     struct CKeyList {
         std::vector<uint64_t>& keys;
         std::vector<uint64_t>& scratch; // for sorting keys
@@ -168,6 +166,8 @@ class CNoder {
             nCompactAt = kCompactFrom;
         }
     };
+    // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
+    // m_arrHotKeys, and after SetPixels flagged in m_arrHot.
     std::vector<uint64_t> m_arrPixelKeys;
     std::vector<uint64_t> m_arrHotKeys;
     CKeyList m_pixelList{m_arrPixelKeys, m_arrScratch};
@@ -356,17 +356,11 @@ bool CNoder::FindCrossings() {
     const size_t nCompactAt = kCompactFrom + 2 * m_arrSegments.size();
     for (CKeyList* pList : {&m_pixelList, &m_hotList})
         pList->nCompactAt = std::max(nCompactAt, 2 * pList->keys.size());
+    // Runs of cells holding about equal numbers of listed segments; part 0
+    // adds to the lists themselves, the others to lists of their own,
+    // joined in order.
     const size_t nCells = m_grid.CellCount();
     const unsigned nParts = Parts();
-    if (nParts == 1) {
-        bool bFound = false;
-        ForEachNearPair(0, nCells, [&](const CSegment& s, const CSegment& t) {
-            TestPair(s, t, bFound, m_pixelList, m_hotList);
-        });
-        return bFound;
-    }
-    // Runs of cells holding about equal numbers of listed segments, each
-    // with lists of its own, joined in order.
     struct CPart {
         std::vector<uint64_t> pixels, hot, scratch;
         bool bFound = false;
@@ -379,13 +373,19 @@ bool CNoder::FindCrossings() {
             size_t(std::lower_bound(starts.begin(), starts.end() - 1, uint64_t(starts.back()) * k / nParts) -
                    starts.begin());
     RunParts(nParts, [&](unsigned k) {
-        // Part 0 adds to the lists themselves.
         CPart& part = parts[k];
+        const auto scan = [&](CKeyList& pixels, CKeyList& hot) {
+            ForEachNearPair(bounds[k], bounds[k + 1], [&](const CSegment& s, const CSegment& t) {
+                TestPair(s, t, part.bFound, pixels, hot);
+            });
+        };
+        if (k == 0) {
+            scan(m_pixelList, m_hotList);
+            return;
+        }
         CKeyList pixels{part.pixels, part.scratch}, hot{part.hot, part.scratch};
         pixels.nCompactAt = hot.nCompactAt = nCompactAt / nParts;
-        ForEachNearPair(bounds[k], bounds[k + 1], [&](const CSegment& s, const CSegment& t) {
-            TestPair(s, t, part.bFound, k == 0 ? m_pixelList : pixels, k == 0 ? m_hotList : hot);
-        });
+        scan(pixels, hot);
     });
     bool bFound = false;
     size_t nPixels = m_arrPixelKeys.size(), nHot = m_arrHotKeys.size();
@@ -518,46 +518,41 @@ void CNoder::FindHits() {
     m_arrCornerTouches.clear();
     // Room for the ends and a crossing or two on each segment.
     m_arrHitPixels.reserve(3 * n);
+    // Runs of segments; part 0 lists its hits in the lists themselves, the
+    // others from 0 in lists of their own, joined in order.
     const unsigned nParts = Parts();
-    if (nParts == 1) {
-        FindHitsOf(0, n, m_arrHitPixels, m_arrCornerTouches, m_arrHits);
-    } else {
-        // Runs of segments, each listing its hits on its own from 0; joined
-        // in order.
-        struct CPart {
-            std::vector<uint32_t> hitPixels;
-            std::vector<std::pair<uint32_t, uint32_t>> cornerTouches;
-            std::vector<CHit> hits;
-        };
-        std::vector<CPart> parts(nParts);
-        const auto first = [&](unsigned k) { return n * k / nParts; };
-        RunParts(nParts, [&](unsigned k) {
-            // Part 0 lists its hits in the lists themselves.
-            CPart& part = parts[k];
-            if (k == 0) {
-                FindHitsOf(first(k), first(k + 1), m_arrHitPixels, m_arrCornerTouches, m_arrHits);
-            } else {
-                part.hitPixels.reserve(3 * (first(k + 1) - first(k)));
-                FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
-            }
-        });
-        size_t nHits = m_arrHitPixels.size(), nTouches = m_arrCornerTouches.size();
-        for (const CPart& part : parts) {
-            nHits += part.hitPixels.size();
-            nTouches += part.cornerTouches.size();
+    struct CPart {
+        std::vector<uint32_t> hitPixels;
+        std::vector<std::pair<uint32_t, uint32_t>> cornerTouches;
+        std::vector<CHit> hits;
+    };
+    std::vector<CPart> parts(nParts);
+    const auto first = [&](unsigned k) { return n * k / nParts; };
+    RunParts(nParts, [&](unsigned k) {
+        if (k == 0) {
+            FindHitsOf(first(k), first(k + 1), m_arrHitPixels, m_arrCornerTouches, m_arrHits);
+            return;
         }
-        m_arrHitPixels.reserve(nHits);
-        m_arrCornerTouches.reserve(nTouches);
-        for (unsigned k = 1; k < nParts; ++k) {
-            CPart& part = parts[k];
-            const uint32_t nBase = uint32_t(m_arrHitPixels.size());
-            for (size_t i = first(k); i < first(k + 1); ++i)
-                m_arrHitStart[i] += nBase;
-            m_arrHitPixels.insert(m_arrHitPixels.end(), part.hitPixels.begin(), part.hitPixels.end());
-            m_arrCornerTouches.insert(m_arrCornerTouches.end(), part.cornerTouches.begin(),
-                                      part.cornerTouches.end());
-            part = CPart();
-        }
+        CPart& part = parts[k];
+        part.hitPixels.reserve(3 * (first(k + 1) - first(k)));
+        FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
+    });
+    size_t nHits = m_arrHitPixels.size(), nTouches = m_arrCornerTouches.size();
+    for (const CPart& part : parts) {
+        nHits += part.hitPixels.size();
+        nTouches += part.cornerTouches.size();
+    }
+    m_arrHitPixels.reserve(nHits);
+    m_arrCornerTouches.reserve(nTouches);
+    for (unsigned k = 1; k < nParts; ++k) {
+        CPart& part = parts[k];
+        const uint32_t nBase = uint32_t(m_arrHitPixels.size());
+        for (size_t i = first(k); i < first(k + 1); ++i)
+            m_arrHitStart[i] += nBase;
+        m_arrHitPixels.insert(m_arrHitPixels.end(), part.hitPixels.begin(), part.hitPixels.end());
+        m_arrCornerTouches.insert(m_arrCornerTouches.end(), part.cornerTouches.begin(),
+                                  part.cornerTouches.end());
+        part = CPart();
     }
     m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
 }

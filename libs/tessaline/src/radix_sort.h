@@ -1,6 +1,5 @@
-// Sorting by 64-bit keys in linear time: the engine sorts millions of
-// packed points and segments, where a comparison sort costs several times
-// more.
+// Sorting of 64-bit keys in linear time: the engine sorts millions of
+// packed points, where a comparison sort costs several times more.
 #pragma once
 
 #include <cstddef>
@@ -9,25 +8,20 @@
 
 namespace tessaline {
 
-// Sorts items ascending by keyOf(item), stably, byte by byte from the
-// lowest; bytes that are the same in every key are skipped. arrScratch is
-// resized to items.size().
-template <class T, class KeyOf>
-void RadixSortBy(std::vector<T>& items, std::vector<T>& arrScratch, KeyOf keyOf) {
-    const size_t n = items.size();
+// Sorts keys ascending, byte by byte from the lowest; bytes that are the
+// same in every key are skipped. arrScratch is resized to keys.size().
+inline void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& arrScratch) {
+    const size_t n = keys.size();
     if (n < 2)
         return;
     std::vector<size_t> arrCounts(8 * 256, 0);
-    for (const T& item : items) {
-        const uint64_t k = keyOf(item);
+    for (uint64_t k : keys)
         for (int b = 0; b < 8; ++b)
             ++arrCounts[b * 256 + ((k >> (8 * b)) & 255)];
-    }
     arrScratch.resize(n);
-    const uint64_t nFirst = keyOf(items[0]);
     for (int b = 0; b < 8; ++b) {
         size_t* pCounts = arrCounts.data() + b * 256;
-        if (pCounts[(nFirst >> (8 * b)) & 255] == n)
+        if (pCounts[(keys[0] >> (8 * b)) & 255] == n)
             continue;
         size_t nSum = 0;
         for (int d = 0; d < 256; ++d) {
@@ -35,14 +29,10 @@ void RadixSortBy(std::vector<T>& items, std::vector<T>& arrScratch, KeyOf keyOf)
             pCounts[d] = nSum;
             nSum += nCount;
         }
-        for (const T& item : items)
-            arrScratch[pCounts[(keyOf(item) >> (8 * b)) & 255]++] = item;
-        items.swap(arrScratch);
+        for (uint64_t k : keys)
+            arrScratch[pCounts[(k >> (8 * b)) & 255]++] = k;
+        keys.swap(arrScratch);
     }
-}
-
-inline void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& arrScratch) {
-    RadixSortBy(keys, arrScratch, [](uint64_t k) { return k; });
 }
 
 } // namespace tessaline

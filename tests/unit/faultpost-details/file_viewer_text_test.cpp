@@ -5,12 +5,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-const unsigned char* Bytes(const std::string& str) {
-    return reinterpret_cast<const unsigned char*>(str.data());
-}
-} // namespace
-
 TEST(FileViewerText, DecodesUtf16OnlyWhenThePlatformTakesItForUtf16) {
     struct {
         const char* pszName;
@@ -30,7 +24,8 @@ TEST(FileViewerText, DecodesUtf16OnlyWhenThePlatformTakesItForUtf16) {
         {"UTF-16 lines without a mark", std::string("\x1F\x04\r\0\n\0\x20\x04", 8), L"\x041F\r\n\x0420"},
     };
     for (const auto& testCase : cases)
-        EXPECT_EQ(DecodeViewText(Bytes(testCase.strBytes), static_cast<DWORD>(testCase.strBytes.size())),
+        EXPECT_EQ(DecodeViewText(reinterpret_cast<const BYTE*>(testCase.strBytes.data()),
+                                 static_cast<DWORD>(testCase.strBytes.size())),
                   testCase.strText)
             << testCase.pszName;
 }
