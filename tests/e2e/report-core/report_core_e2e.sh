@@ -187,7 +187,17 @@ nothing)
 reimport)
   # Wine's regedit reads an export back to the same key: exported again, it
   # gives the same bytes. (Our files carry no byte-order mark; regedit wants one.)
-  reg_add() { "$emulator" reg add "$@" /f >/dev/null || fail "reg add $*"; }
+  # Wine's reg has once failed at random on a shared server; a second try
+  # tells that apart from a value it cannot take, and the failure says why.
+  reg_add() {
+    local try rc
+    for try in 1 2; do
+      "$emulator" reg add "$@" /f >/dev/null 2>"$work/reg.err" && return 0
+      rc=$?
+      echo "reg add $* failed (exit $rc, try $try): $(cat "$work/reg.err")" >&2
+    done
+    fail "reg add $*"
+  }
   reg_add "$regkey" /ve /d 'default value'
   reg_add "$regkey" /v Path /d 'C:\Tools "new"'
   reg_add "$regkey" /v Lines /d $'one\r\ntwo'
