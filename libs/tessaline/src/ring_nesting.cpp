@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exact.h"
+#include "gallop_search.h"
 
 namespace tessaline {
 
@@ -67,16 +68,18 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
     m_verticalInto.assign(vertices.size(), kNone);
     m_helpers.assign(m_edges.size(), kNone);
     m_active.clear();
-    size_t nEdge = 0, nOrder = 0;
+    size_t nEdge = 0, nOrder = 0, nHint = 0;
     for (uint32_t u = 0; u < vertices.size(); ++u) {
         if (!m_isEvent[u]) {
             continue;
         }
         const CPoint pt = vertices[u];
-        const auto below = [&](uint32_t e) {
-            return Orient(vertices[m_edges[e].nFrom], vertices[m_edges[e].nTo], pt) > 0;
+        const auto below = [&](size_t i) {
+            const CSweepEdge& e = m_edges[m_active[i]];
+            return Orient(vertices[e.nFrom], vertices[e.nTo], pt) > 0;
         };
-        const auto itLow = std::partition_point(m_active.begin(), m_active.end(), below);
+        const auto itLow =
+            m_active.begin() + std::ptrdiff_t(GallopPartitionPoint(m_active.size(), nHint, below));
         auto itHigh = itLow;
         while (itHigh != m_active.end() && m_edges[*itHigh].nTo == u) {
             ++itHigh;
@@ -111,6 +114,7 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
             m_active.insert(m_active.begin() + std::ptrdiff_t(nLow + nEnding),
                             entering.begin() + std::ptrdiff_t(nEnding), entering.end());
         }
+        nHint = nLow + entering.size();
 
         // Rings that start here: a hole lies in whatever the first ring edge
         // below its lower edge bounds, and is cut to that edge's helper.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exact.h"
+#include "gallop_search.h"
 
 namespace tessaline {
 
@@ -29,16 +30,18 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
     m_above.assign(edges.size() * kRegionCount, 0);
     m_active.clear();
 
-    size_t nEdge = 0;
+    size_t nEdge = 0, nHint = 0;
     int32_t winding[kRegionCount];
     for (uint32_t v = 0; v < vertices.size(); ++v) {
         const CPoint pt = vertices[v];
         // Active edges strictly below the vertex come first; the ones that
         // end here follow (edges meet only at their ends).
-        const auto below = [&](uint32_t e) {
-            return Orient(vertices[edges[e].nFrom], vertices[edges[e].nTo], pt) > 0;
+        const auto below = [&](size_t i) {
+            const CNodedEdge& e = edges[m_active[i]];
+            return Orient(vertices[e.nFrom], vertices[e.nTo], pt) > 0;
         };
-        const auto itLow = std::partition_point(m_active.begin(), m_active.end(), below);
+        const auto itLow =
+            m_active.begin() + std::ptrdiff_t(GallopPartitionPoint(m_active.size(), nHint, below));
         auto itHigh = itLow;
         while (itHigh != m_active.end() && edges[*itHigh].nTo == v) {
             ++itHigh;
@@ -79,6 +82,8 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
             m_active.insert(m_active.begin() + nLow + nEnding, m_entering.begin() + nEnding,
                             m_entering.end());
         }
+        // The next vertex is most often just above this one.
+        nHint = nLow + m_entering.size();
     }
 }
 

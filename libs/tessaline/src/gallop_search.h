@@ -1,0 +1,54 @@
+// The sweeps' search of their active lists, started where the last one
+// ended: the next vertex is usually near the last, so a search that widens
+// from there asks the exact (and costly) predicate a few times instead of
+// the log of the list's length, and touches only nearby edges.
+#pragma once
+
+#include <cstddef>
+
+namespace tessaline {
+
+// The first index in [0, n) where pred(i) is false, pred being true for a
+// prefix of the range and false after it (as std::partition_point), found
+// by galloping from nHint (any value; clamped to n).
+template <class Pred> size_t GallopPartitionPoint(size_t n, size_t nHint, Pred&& pred) {
+    size_t nLow, nHigh; // pred is true below nLow, false at and above nHigh
+    if (nHint > n)
+        nHint = n;
+    if (nHint < n && pred(nHint)) {
+        // Forwards: the answer is above nHint.
+        nLow = nHint + 1;
+        size_t nStep = 1;
+        for (;;) {
+            if (nLow + nStep - 1 >= n || !pred(nLow + nStep - 1)) {
+                nHigh = nLow + nStep - 1 < n ? nLow + nStep - 1 : n;
+                break;
+            }
+            nLow += nStep;
+            nStep *= 2;
+        }
+    } else {
+        // Backwards: the answer is at or below nHint.
+        nHigh = nHint;
+        size_t nStep = 1;
+        for (;;) {
+            if (nHigh < nStep || pred(nHigh - nStep)) {
+                nLow = nHigh < nStep ? 0 : nHigh - nStep + 1;
+                break;
+            }
+            nHigh -= nStep;
+            nStep *= 2;
+        }
+    }
+    // Binary search in [nLow, nHigh).
+    while (nLow < nHigh) {
+        const size_t nMid = nLow + (nHigh - nLow) / 2;
+        if (pred(nMid))
+            nLow = nMid + 1;
+        else
+            nHigh = nMid;
+    }
+    return nLow;
+}
+
+} // namespace tessaline
