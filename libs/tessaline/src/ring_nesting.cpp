@@ -21,34 +21,47 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
     nesting.cutTo.assign(nRings, kNone);
     nesting.touching.assign(nRings, kNone);
 
-    m_edges.clear();
-    m_edges.reserve(rings.vertices.size());
+    // The ring edges grouped by their sweep-smaller end (a counting sort),
+    // then each group counter-clockwise from straight down.
+    const auto forEachEdge = [&](auto&& f) {
+        for (size_t i = 0; i < nRings; ++i) {
+            const size_t nBegin = rings.RingBegin(i), nEnd = rings.RingEnd(i);
+            for (size_t k = nBegin; k < nEnd; ++k)
+                f(i, rings.vertices[k], rings.vertices[k + 1 == nEnd ? nBegin : k + 1]);
+        }
+    };
+    m_groupStart.assign(vertices.size() + 1, 0);
+    forEachEdge([&](size_t, uint32_t a, uint32_t b) { ++m_groupStart[std::min(a, b) + 1]; });
+    for (size_t v = 0; v < vertices.size(); ++v)
+        m_groupStart[v + 1] += m_groupStart[v];
+    m_edges.resize(rings.vertices.size());
+    forEachEdge([&](size_t i, uint32_t a, uint32_t b) {
+        // Vertex indices follow the sweep order; a ring edge running
+        // forwards has the inside on its left, above it.
+        m_edges[m_groupStart[std::min(a, b)]++] =
+            CSweepEdge{std::min(a, b), std::max(a, b), static_cast<uint32_t>(i), a < b ? 1u : 0u};
+    });
+    for (size_t v = 0, nBegin = 0; v < vertices.size(); ++v) {
+        const size_t nEnd = m_groupStart[v];
+        if (nEnd - nBegin > 1)
+            std::sort(m_edges.begin() + std::ptrdiff_t(nBegin), m_edges.begin() + std::ptrdiff_t(nEnd),
+                      [&](const CSweepEdge& a, const CSweepEdge& b) {
+                          return AngleLess(vertices[v], vertices[a.nTo], vertices[b.nTo]);
+                      });
+        nBegin = nEnd;
+    }
     m_firstOf.assign(nRings, 0);
     for (size_t i = 0; i < nRings; ++i) {
         const size_t nBegin = rings.RingBegin(i), nEnd = rings.RingEnd(i);
         size_t nFirst = nBegin;
-        for (size_t k = nBegin; k < nEnd; ++k) {
-            const uint32_t a = rings.vertices[k];
-            const uint32_t b = rings.vertices[k + 1 == nEnd ? nBegin : k + 1];
-            if (a < rings.vertices[nFirst]) {
+        for (size_t k = nBegin; k < nEnd; ++k)
+            if (rings.vertices[k] < rings.vertices[nFirst])
                 nFirst = k;
-            }
-            // Vertex indices follow the sweep order; a ring edge running
-            // forwards has the inside on its left, above it.
-            m_edges.push_back(
-                CSweepEdge{std::min(a, b), std::max(a, b), static_cast<uint32_t>(i), a < b ? 1u : 0u});
-        }
         m_firstOf[i] = static_cast<uint32_t>(nFirst);
         if (!rings.holes[i]) {
             nesting.outlines[i] = static_cast<uint32_t>(i);
         }
     }
-    std::sort(m_edges.begin(), m_edges.end(), [&](const CSweepEdge& a, const CSweepEdge& b) {
-        if (a.nFrom != b.nFrom) {
-            return a.nFrom < b.nFrom;
-        }
-        return AngleLess(vertices[a.nFrom], vertices[a.nTo], vertices[b.nTo]);
-    });
     m_order.resize(nRings);
     for (size_t i = 0; i < nRings; ++i) {
         m_order[i] = static_cast<uint32_t>(i);

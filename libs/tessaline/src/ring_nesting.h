@@ -44,7 +44,8 @@ class CRingNester {
     };
 
     std::vector<CSweepEdge> m_edges;
-    std::vector<uint32_t> m_helpers; // per edge with the inside above it
+    std::vector<uint32_t> m_groupStart; // per vertex: end of its group in m_edges
+    std::vector<uint32_t> m_helpers;    // per edge with the inside above it
     std::vector<uint32_t> m_active;
     std::vector<uint32_t> m_firstOf;      // per ring: position of its sweep-first vertex
     std::vector<uint32_t> m_starting;     // rings whose first vertex is the current one
