@@ -475,6 +475,10 @@ void CNoder::SetPixels() {
     m_arrScratch.reserve(std::max(m_arrPixelKeys.size(), 2 * m_arrSegments.size()));
     RadixSort(m_arrPixelKeys, m_arrScratch);
     m_arrPixelKeys.erase(std::unique(m_arrPixelKeys.begin(), m_arrPixelKeys.end()), m_arrPixelKeys.end());
+    // Take reserved room for crossings that most jobs do not have; the
+    // steps to come are the engine's peak, so give it back before them.
+    if (m_arrPixelKeys.capacity() > m_arrPixelKeys.size() + m_arrPixelKeys.size() / 4)
+        m_arrPixelKeys.shrink_to_fit();
     RadixSort(m_arrHotKeys, m_arrScratch);
     m_arrHot.assign(m_arrPixelKeys.size(), 0);
     // The hot keys are among all keys: walk both in step.

@@ -27,12 +27,14 @@ class CGridAxis {
         if (m_arrStart.empty() || v < m_arrStart.front())
             return 0;
         // A table of equal slots narrows the search to the parts that
-        // begin within v's slot.
+        // begin within v's slot: about one, so a scan beats a bisection.
         const size_t t =
             std::min<size_t>(size_t(uint64_t(v - m_arrStart.front()) >> m_nShift), m_arrSlot.size() - 2);
-        return int32_t(
-            std::upper_bound(m_arrStart.begin() + m_arrSlot[t], m_arrStart.begin() + m_arrSlot[t + 1], v) -
-            m_arrStart.begin());
+        uint32_t k = m_arrSlot[t];
+        const uint32_t nEnd = m_arrSlot[t + 1];
+        while (k < nEnd && m_arrStart[k] <= v)
+            ++k;
+        return int32_t(k);
     }
 
   private:
