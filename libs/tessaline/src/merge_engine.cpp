@@ -68,13 +68,20 @@ bool SegmentsMeet(CPoint a, CPoint b, CPoint c, CPoint d) {
     return o1 * o2 <= 0 && o3 * o4 <= 0;
 }
 
+// Whether b -> c runs back against a -> b (for points on one line). The
+// steps reach 2^32, so their products need 128 bits.
+bool TurnsBack(CPoint a, CPoint b, CPoint c) {
+    return Int128(int64_t(b.x) - a.x) * (int64_t(c.x) - b.x) +
+               Int128(int64_t(b.y) - a.y) * (int64_t(c.y) - b.y) <
+           0;
+}
+
 bool IsSimpleRing(const std::vector<CPoint>& ring) {
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
         const CPoint a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
         // A turn straight back runs the next edge over this one.
-        if (Orient(a, b, c) == 0 &&
-            (int64_t(b.x) - a.x) * (int64_t(c.x) - b.x) + (int64_t(b.y) - a.y) * (int64_t(c.y) - b.y) < 0) {
+        if (Orient(a, b, c) == 0 && TurnsBack(a, b, c)) {
             return false;
         }
         for (size_t j = i + 2; j < n; ++j) {
@@ -87,6 +94,35 @@ bool IsSimpleRing(const std::vector<CPoint>& ring) {
         }
     }
     return true;
+}
+
+// True for a convex ring (straight runs allowed, no turn straight back):
+// every turn goes one way and the edges' direction goes round once, which
+// is when the sign of their x-steps changes exactly twice round the ring.
+// Pads are convex, and this costs a pass where IsSimpleRing tries pairs.
+bool IsConvexRing(const std::vector<CPoint>& ring) {
+    const size_t n = ring.size();
+    int nTurn = 0, nFirstStep = 0, nLastStep = 0, nChanges = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const CPoint a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+        const int o = Orient(a, b, c);
+        if (o == 0) {
+            if (TurnsBack(a, b, c))
+                return false;
+        } else if (nTurn == 0) {
+            nTurn = o;
+        } else if (o != nTurn) {
+            return false;
+        }
+        const int nStep = (b.x > a.x) - (b.x < a.x);
+        if (nStep != 0) {
+            nChanges += nLastStep != 0 && nStep != nLastStep;
+            nFirstStep = nFirstStep != 0 ? nFirstStep : nStep;
+            nLastStep = nStep;
+        }
+    }
+    nChanges += nFirstStep != nLastStep;
+    return nTurn != 0 && nChanges == 2;
 }
 
 // One boolean operation: the arrangement of the edges, the side of the
@@ -122,7 +158,7 @@ void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, std::vector<CInpu
     for (size_t i = 1; i + 1 < ring.size(); ++i) {
         nArea += Cross(ring[0], ring[i], ring[i + 1]);
     }
-    if (ring.size() <= kSimpleCheckLimit && IsSimpleRing(ring)) {
+    if (IsConvexRing(ring) || (ring.size() <= kSimpleCheckLimit && IsSimpleRing(ring))) {
         if (nArea < 0) {
             std::reverse(ring.begin(), ring.end());
         }

@@ -255,6 +255,8 @@ std::vector<CExactCase> Cases() {
         add("whole range: xor", job, kXor, 6 * m2, false, true, {}, 1);
         add("whole range: bow-tie", Job({Block(kSetA, {{-M, -M}, {M, M}, {M, -M}, {-M, M}})}), kUnion, 4 * m2,
             false, true, {{0, 0}}, 2);
+        add("whole range: a spike out and straight back",
+            Job({Block(kSetA, {{-M, 0}, {M, 0}, {-M, 0}, {0, M}, {-M, M}})}), kUnion, m2, false, true, {}, 1);
         add("whole range: one-unit strip corner to corner",
             Job({Block(kSetA, {{-M, -M}, {-M + 1, -M}, {M, M}, {M - 1, M}}), Block(kSetB, triangle)}), kUnion,
             4 * Int128(M) + TwiceArea(triangle), false, true, {}, 2);
