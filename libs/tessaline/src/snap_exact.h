@@ -8,6 +8,13 @@ namespace tessaline {
 
 // floor(n / d) for d > 0 (C++ division truncates towards zero).
 inline Int128 FloorDiv(Int128 n, Int128 d) {
+    // Most quotients the grid asks for are of 64-bit numbers, whose
+    // division is a single instruction; 128-bit division is a library call.
+    if (n == Int128(int64_t(n)) && d == Int128(int64_t(d))) {
+        const int64_t n64 = int64_t(n), d64 = int64_t(d);
+        const int64_t q = n64 / d64;
+        return q * d64 > n64 ? q - 1 : q;
+    }
     Int128 q = n / d;
     if (q * d > n)
         --q;
