@@ -312,10 +312,8 @@ void CNoder::IndexSegments() {
     m_grid.Size(arrX, arrY, n, arrLength[arrLength.size() / 2] / 2);
 
     m_arrBoxListed.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        m_arrBoxListed[i] = m_grid.ListsBox(m_arrSegments[i].a, m_arrSegments[i].b, 0);
     m_segmentCells.Build(m_grid.CellCount(), n, [&](size_t i, auto&& emit) {
-        m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
+        m_arrBoxListed[i] = m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
     });
 }
 

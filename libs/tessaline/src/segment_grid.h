@@ -70,8 +70,8 @@ class CSegmentGrid {
     // Calls f(cell) for a set of cells that holds every cell segment ab
     // touches when grown by nMargin in every direction. Short segments get
     // the cells of their box, long ones the cells along them column by
-    // column.
-    template <class F> void ForEachCell(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
+    // column. Returns whether it listed every cell of the (grown) box.
+    template <class F> bool ForEachCell(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
         if (b.x < a.x)
             std::swap(a, b);
         const int64_t x0 = a.x, x1 = b.x, dx = x1 - x0, dy = int64_t(b.y) - a.y;
@@ -82,7 +82,7 @@ class CSegmentGrid {
             for (int32_t c = c0; c <= c1; ++c)
                 for (int32_t r = r0; r <= r1; ++r)
                     f(Cell(c, r));
-            return;
+            return true;
         }
         for (int32_t c = c0; c <= c1; ++c) {
             // The part of the segment over the column (grown by the margin),
@@ -96,15 +96,7 @@ class CSegmentGrid {
             for (int32_t r = rl; r <= rh; ++r)
                 f(Cell(c, r));
         }
-    }
-
-    // Whether ForEachCell lists every cell of the segment's (grown) box.
-    bool ListsBox(CPoint a, CPoint b, int32_t nMargin) const {
-        const int32_t c0 = Column(int64_t(std::min(a.x, b.x)) - nMargin);
-        const int32_t c1 = Column(int64_t(std::max(a.x, b.x)) + nMargin);
-        const int32_t r0 = Row(int64_t(std::min(a.y, b.y)) - nMargin);
-        const int32_t r1 = Row(int64_t(std::max(a.y, b.y)) + nMargin);
-        return ListsBox(c0, c1, r0, r1, int64_t(b.x) - a.x, int64_t(b.y) - a.y);
+        return false;
     }
 
   private:
