@@ -53,6 +53,16 @@ int CArcFlattener::SegmentCount(double dRadius, double dSweep) const {
     return std::max(1, static_cast<int>(dCount));
 }
 
+int CArcFlattener::PointCount(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) const {
+    const double dSweep = Sweep(ptFrom, ptTo, ptCentre, nDirection);
+    if (dSweep == 0) {
+        return 1;
+    }
+    const double dRadius0 = std::hypot(double(ptFrom.x) - ptCentre.x, double(ptFrom.y) - ptCentre.y);
+    const double dRadius1 = std::hypot(double(ptTo.x) - ptCentre.x, double(ptTo.y) - ptCentre.y);
+    return SegmentCount(std::max(dRadius0, dRadius1), std::fabs(dSweep));
+}
+
 double CArcFlattener::Sweep(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) {
     const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
     const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;

@@ -23,6 +23,9 @@ class CArcFlattener {
     void Flatten(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection,
                  std::vector<CPoint>& points) const;
 
+    // Points Flatten appends for the arc, at most (it leaves out repeats).
+    int PointCount(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) const;
+
     // Chords needed for a turn of dSweep radians (absolute) at radius dRadius.
     int SegmentCount(double dRadius, double dSweep) const;
 

@@ -48,6 +48,28 @@ void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flatte
     }
 }
 
+// The edges of the blocks once their arcs are flattened, at most: room
+// for them all at once, as growing the list would copy it.
+size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& blockEnds,
+                 const CArcFlattener& flattener) {
+    size_t nEdges = 0, nBegin = 0;
+    for (size_t nEnd : blockEnds) {
+        CPolygonReader reader(&words[nBegin + 1], nEnd - nBegin - 1);
+        nBegin = nEnd;
+        CEncodedVertex vertex;
+        CPoint ptPrev{0, 0};
+        for (bool bFirst = true; reader.Next(vertex); bFirst = false) {
+            const CPoint pt{vertex.x, vertex.y};
+            nEdges +=
+                bFirst || vertex.nArc == 0
+                    ? 1
+                    : size_t(flattener.PointCount(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc));
+            ptPrev = pt;
+        }
+    }
+    return nEdges;
+}
+
 void AddRingEdges(const CPoint* pPoints, size_t nCount, uint8_t nRegion, std::vector<CInputEdge>& edges) {
     for (size_t i = 0; i < nCount; ++i) {
         edges.push_back(CInputEdge{pPoints[i], pPoints[i + 1 == nCount ? 0 : i + 1], nRegion});
@@ -253,7 +275,7 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
 
 } // namespace
 
-CMergeEngine::CMergeEngine() : m_vertexCounts{0, 0, 0, 0}, m_bFailed(false), m_settings{0, 0, 0} {}
+CMergeEngine::CMergeEngine() : m_bFailed(false), m_settings{0, 0, 0} {}
 
 bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount, size_t* pVertexCount) {
     if (!pWords || nCount < 3 || (pWords[0] & ~(kSetB | kHole)) != 0) {
@@ -286,8 +308,7 @@ bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount, size_t* pV
 }
 
 bool CMergeEngine::AddBlock(const int32_t* pWords, size_t nCount) {
-    size_t nVertices = 0;
-    if (!IsValidBlock(pWords, nCount, &nVertices)) {
+    if (!IsValidBlock(pWords, nCount, nullptr)) {
         m_bFailed = true;
         return false;
     }
@@ -300,7 +321,6 @@ bool CMergeEngine::AddBlock(const int32_t* pWords, size_t nCount) {
         m_bFailed = true;
         return false;
     }
-    m_vertexCounts[pWords[0]] += nVertices;
     return true;
 }
 
@@ -311,7 +331,6 @@ void CMergeEngine::SetSettings(const CEngineSettings& settings) {
 void CMergeEngine::Reset() {
     m_words.clear();
     m_blockEnds.clear();
-    std::fill(m_vertexCounts, m_vertexCounts + 4, size_t(0));
     m_bFailed = false;
 }
 
@@ -326,7 +345,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
                                                                : kDefaultArcTolerance);
 
     std::vector<CInputEdge> edges;
-    edges.reserve(m_vertexCounts[0] + m_vertexCounts[1] + m_vertexCounts[2] + m_vertexCounts[3]);
+    edges.reserve(EdgeBound(m_words, m_blockEnds, flattener));
     std::vector<CPoint> ring;
     CTopology topology;
     size_t nBegin = 0;

@@ -49,7 +49,6 @@ class CMergeEngine {
   private:
     std::vector<int32_t> m_words; // accepted blocks back to back
     std::vector<size_t> m_blockEnds;
-    size_t m_vertexCounts[4]; // per set and hole flag, for reserving
     bool m_bFailed;
     CEngineSettings m_settings;
 };
