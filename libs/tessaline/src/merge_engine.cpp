@@ -14,6 +14,7 @@
 #include "ring_builder.h"
 #include "ring_nesting.h"
 #include "noder.h"
+#include "parallel_parts.h"
 #include "winding_sweep.h"
 
 namespace tessaline {
@@ -48,14 +49,19 @@ void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flatte
     }
 }
 
-// The edges of the blocks once their arcs are flattened, at most: room
-// for them all at once, as growing the list would copy it.
-size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& blockEnds,
-                 const CArcFlattener& flattener) {
-    size_t nEdges = 0, nBegin = 0;
-    for (size_t nEnd : blockEnds) {
-        CPolygonReader reader(&words[nBegin + 1], nEnd - nBegin - 1);
-        nBegin = nEnd;
+// The first word of block i.
+size_t BlockBegin(const std::vector<size_t>& blockEnds, size_t i) {
+    return i == 0 ? 0 : blockEnds[i - 1];
+}
+
+// The edges of blocks [nFirst, nEnd) once their arcs are flattened, at
+// most: room for them all at once, as growing the list would copy it.
+size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& blockEnds, size_t nFirst,
+                 size_t nEnd, const CArcFlattener& flattener) {
+    size_t nEdges = 0;
+    for (size_t i = nFirst; i < nEnd; ++i) {
+        const size_t nBegin = BlockBegin(blockEnds, i);
+        CPolygonReader reader(&words[nBegin + 1], blockEnds[i] - nBegin - 1);
         CEncodedVertex vertex;
         CPoint ptPrev{0, 0};
         for (bool bFirst = true; reader.Next(vertex); bFirst = false) {
@@ -75,6 +81,10 @@ void AddRingEdges(const CPoint* pPoints, size_t nCount, uint8_t nRegion, std::ve
         edges.push_back(CInputEdge{pPoints[i], pPoints[i + 1 == nCount ? 0 : i + 1], nRegion});
     }
 }
+
+// Jobs of this many words and more turn their blocks into edges on every
+// core.
+const size_t kParallelWordsFrom = size_t(1) << 16;
 
 // True when no two edges of the ring meet except neighbours at their common
 // vertex. Tried pair by pair on rings up to kSimpleCheckLimit vertices.
@@ -150,13 +160,14 @@ bool IsConvexRing(const std::vector<CPoint>& ring) {
 // One boolean operation: the arrangement of the edges, the side of the
 // result on each of its edges, and the rings.
 struct CTopology {
+    unsigned nParts = 0; // the noder's parts (0: by the job and the cores)
     CNodedGraph graph;
     std::vector<uint8_t> sides;
     CResultRings rings;
 
     // Takes the edges: they are freed once the noder has read them.
     void Compute(std::vector<CInputEdge>&& edges, int nOperation) {
-        NodeEdges(std::move(edges), graph);
+        NodeEdges(std::move(edges), graph, nParts);
         CWindingSweep().Run(graph, nOperation, sides);
         CRingBuilder().Build(graph, sides, rings);
     }
@@ -275,7 +286,7 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
 
 } // namespace
 
-CMergeEngine::CMergeEngine() : m_bFailed(false), m_settings{0, 0, 0} {}
+CMergeEngine::CMergeEngine(unsigned nParts) : m_bFailed(false), m_nParts(nParts), m_settings{0, 0, 0} {}
 
 bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount, size_t* pVertexCount) {
     if (!pWords || nCount < 3 || (pWords[0] & ~(kSetB | kHole)) != 0) {
@@ -344,20 +355,41 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
                                                                : kDefaultArcTolerance);
 
+    // The blocks in runs of about equal numbers of words, turned into edges
+    // side by side: part 0 into the list itself, the others into lists of
+    // their own, joined in order.
+    const size_t nBlocks = m_blockEnds.size();
+    const unsigned nParts = m_nParts > 0 ? m_nParts : PartsFor(m_words.size(), kParallelWordsFrom);
+    std::vector<size_t> firstBlocks(nParts + 1, nBlocks);
+    for (unsigned k = 0; k < nParts; ++k)
+        firstBlocks[k] =
+            size_t(std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), m_words.size() * k / nParts) -
+                   m_blockEnds.begin());
+    firstBlocks[0] = 0;
     std::vector<CInputEdge> edges;
-    edges.reserve(EdgeBound(m_words, m_blockEnds, flattener));
-    std::vector<CPoint> ring;
-    CTopology topology;
-    size_t nBegin = 0;
-    for (size_t nEnd : m_blockEnds) {
-        const int32_t* pBlock = &m_words[nBegin];
-        BuildRing(pBlock + 1, nEnd - nBegin - 1, flattener, ring);
-        nBegin = nEnd;
-        if (ring.size() >= 3) {
-            // The set word is the region: bit 0 the set, bit 1 the hole flag.
-            AddNormalRing(ring, static_cast<uint8_t>(pBlock[0]), edges, topology);
+    std::vector<std::vector<CInputEdge>> partEdges(nParts);
+    RunParts(nParts, [&](unsigned k) {
+        std::vector<CInputEdge>& out = k == 0 ? edges : partEdges[k];
+        out.reserve(EdgeBound(m_words, m_blockEnds, firstBlocks[k], k == 0 ? nBlocks : firstBlocks[k + 1],
+                              flattener));
+        std::vector<CPoint> ring;
+        CTopology scratch;
+        scratch.nParts = m_nParts;
+        for (size_t i = firstBlocks[k]; i < firstBlocks[k + 1]; ++i) {
+            const int32_t* pBlock = &m_words[BlockBegin(m_blockEnds, i)];
+            BuildRing(pBlock + 1, m_blockEnds[i] - BlockBegin(m_blockEnds, i) - 1, flattener, ring);
+            if (ring.size() >= 3) {
+                // The set word is the region: bit 0 the set, bit 1 the hole flag.
+                AddNormalRing(ring, static_cast<uint8_t>(pBlock[0]), out, scratch);
+            }
         }
+    });
+    for (unsigned k = 1; k < nParts; ++k) {
+        edges.insert(edges.end(), partEdges[k].begin(), partEdges[k].end());
+        std::vector<CInputEdge>().swap(partEdges[k]);
     }
+    CTopology topology;
+    topology.nParts = m_nParts;
     topology.Compute(std::move(edges), nOperation);
     if (m_settings.nOffset != 0 && topology.rings.RingCount() > 0) {
         ApplyOffset(topology, m_settings.nOffset, flattener);

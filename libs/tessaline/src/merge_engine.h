@@ -26,7 +26,10 @@ enum class EOutputForm {
 // arrive before or after the blocks.
 class CMergeEngine {
   public:
-    CMergeEngine();
+    // nParts > 0 runs the steps that run in parallel in that many parts
+    // whatever the job's size (for tests; 0: by the size and the cores).
+    // The answer is the same for every count.
+    explicit CMergeEngine(unsigned nParts = 0);
 
     // Takes one input block: set word, then one polygon in the worker's
     // encoding. False when the block is invalid or memory runs out; the
@@ -50,6 +53,7 @@ class CMergeEngine {
     std::vector<int32_t> m_words; // accepted blocks back to back
     std::vector<size_t> m_blockEnds;
     bool m_bFailed;
+    unsigned m_nParts;
     CEngineSettings m_settings;
 };
 

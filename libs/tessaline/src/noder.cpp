@@ -793,9 +793,9 @@ void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph) {
     NodeEdges(edges, graph, nullptr, false);
 }
 
-void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph) {
+void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts) {
     CNodingStats stats;
-    CNoder noder(0);
+    CNoder noder(nParts);
     noder.Take(edges, stats);
     std::vector<CInputEdge>().swap(edges);
     noder.Run(graph, stats, false);

@@ -21,8 +21,8 @@ namespace tessaline {
 // input, not on its order.
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph);
 // The same, freeing the edges once they are read, so that a large input and
-// its arrangement are not held at once.
-void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph);
+// its arrangement are not held at once; nParts as below.
+void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts = 0);
 
 // What one run did, for tests and benchmarks.
 struct CNodingStats {

@@ -302,6 +302,52 @@ TEST(MergeDifferentialTest, RandomWildJobsAreValidAndConsistent) {
 }
 #endif
 
+#ifndef MERGE_TEST_REFERENCE_ONLY
+// Jobs split into parts (the blocks, then the noder's steps) give the same
+// answer to the byte as one part: many small wild jobs' blocks in one job,
+// each split several ways, fewer blocks than parts included.
+TEST(MergeDifferentialTest, PartsGiveTheSameAnswerAsOne) {
+    const uint64_t nBase = BaseSeed() + 3000000;
+    for (int i = 0; i < JobCount(40); ++i) {
+        CRandom random(nBase + i);
+        CJob job;
+        const int nJobs = int(random.Between(1, 12));
+        for (int k = 0; k < nJobs; ++k) {
+            CJobOptions options;
+            options.bSimpleRings = random.Chance(50);
+            options.nLimit = random.Chance(50) ? INT32_MAX : (1 << 29);
+            const CJob part = MakeRandomJob(random, options);
+            job.blocks.insert(job.blocks.end(), part.blocks.begin(), part.blocks.end());
+            if (k == 0)
+                job.nTolerance = part.nTolerance, job.nOffset = part.nOffset, job.nMinArea = part.nMinArea;
+        }
+        const int nOperation = int(random.Between(kUnion, kXor));
+        const auto form =
+            random.Chance(50) ? tessaline::EOutputForm::Keyholes : tessaline::EOutputForm::Separate;
+        // The rings, or the error (an offset beyond the plane, say).
+        std::vector<tessaline::CRingList> lists;
+        std::vector<std::string> errors;
+        for (unsigned nParts : {1u, 2u, 3u, 7u}) {
+            tessaline::CMergeEngine engine(nParts);
+            engine.SetSettings(tessaline::CEngineSettings{job.nTolerance, job.nOffset, job.nMinArea});
+            for (const std::vector<int32_t>& block : job.blocks)
+                engine.AddBlock(block.data(), block.size());
+            lists.emplace_back();
+            errors.emplace_back();
+            try {
+                engine.Merge(nOperation, form, lists.back());
+            } catch (const std::exception& e) {
+                errors.back() = e.what();
+            }
+            EXPECT_EQ(errors.back(), errors.front()) << "seed " << nBase + i << ", " << nParts << " parts";
+            EXPECT_TRUE(lists.back().points == lists.front().points &&
+                        lists.back().ends == lists.front().ends)
+                << "seed " << nBase + i << ": " << nParts << " parts differ from one";
+        }
+    }
+}
+#endif
+
 // Rectilinear rings cross only on grid points, so the exact answer is known
 // cell by cell: the result must cover each unit cell exactly when the
 // documented meaning says so, in both forms, with the exact area.
