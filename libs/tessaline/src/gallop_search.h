@@ -12,32 +12,36 @@ namespace tessaline {
 // prefix of the range and false after it (as std::partition_point), found
 // by galloping from nHint (any value; clamped to n).
 template <class Pred> size_t GallopPartitionPoint(size_t n, size_t nHint, Pred&& pred) {
-    size_t nLow, nHigh; // pred is true below nLow, false at and above nHigh
+    // A few widening steps from the hint, then a plain bisection of what
+    // is left: where the vertices jump about (random traces), that costs a
+    // few tests more than a bisection, not twice as many.
+    const int kSteps = 4;
+    size_t nLow = 0, nHigh = n; // pred is true below nLow, false at and above nHigh
     if (nHint > n)
         nHint = n;
     if (nHint < n && pred(nHint)) {
         // Forwards: the answer is above nHint.
         nLow = nHint + 1;
         size_t nStep = 1;
-        for (;;) {
-            if (nLow + nStep - 1 >= n || !pred(nLow + nStep - 1)) {
-                nHigh = nLow + nStep - 1 < n ? nLow + nStep - 1 : n;
+        for (int k = 0; k < kSteps && nLow < n; ++k, nStep *= 2) {
+            const size_t nProbe = nLow + nStep - 1 < n ? nLow + nStep - 1 : n - 1;
+            if (!pred(nProbe)) {
+                nHigh = nProbe;
                 break;
             }
-            nLow += nStep;
-            nStep *= 2;
+            nLow = nProbe + 1;
         }
     } else {
         // Backwards: the answer is at or below nHint.
         nHigh = nHint;
         size_t nStep = 1;
-        for (;;) {
-            if (nHigh < nStep || pred(nHigh - nStep)) {
-                nLow = nHigh < nStep ? 0 : nHigh - nStep + 1;
+        for (int k = 0; k < kSteps && nHigh > 0; ++k, nStep *= 2) {
+            const size_t nProbe = nHigh >= nStep ? nHigh - nStep : 0;
+            if (pred(nProbe)) {
+                nLow = nProbe + 1;
                 break;
             }
-            nHigh -= nStep;
-            nStep *= 2;
+            nHigh = nProbe;
         }
     }
     // Binary search in [nLow, nHigh).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exact.h"
+#include "gallop_search.h"
 #include "grid_noder.h"
 #include "keyholes.h"
 #include "ring_builder.h"
@@ -354,6 +355,23 @@ TEST(Topology, RandomJobsGiveValidRings) {
             }
         }
     }
+}
+
+// The sweeps' search from a hint finds what a bisection finds, for every
+// length, split point and hint (also hints past the end), and asks the
+// predicate only inside the range.
+TEST(GallopSearch, FindsThePartitionPointFromEveryHint) {
+    for (size_t n = 0; n <= 70; ++n)
+        for (size_t nSplit = 0; nSplit <= n; ++nSplit)
+            for (size_t nHint = 0; nHint <= n + 2; ++nHint) {
+                bool bInRange = true;
+                const size_t nFound = GallopPartitionPoint(n, nHint, [&](size_t i) {
+                    bInRange = bInRange && i < n;
+                    return i < nSplit;
+                });
+                ASSERT_EQ(nFound, nSplit) << "length " << n << ", hint " << nHint;
+                ASSERT_TRUE(bInRange) << "length " << n << ", hint " << nHint;
+            }
 }
 
 } // namespace
