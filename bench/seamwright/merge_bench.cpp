@@ -86,8 +86,8 @@ struct CMeasure {
 };
 
 // Blocks handed over, merged in the separate form (the worker's default).
-template <typename Engine, typename Settings, typename Form, typename RingList>
-CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation) {
+template <typename Engine, typename Settings, typename Form, typename RingList, typename... EngineArgs>
+CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation, EngineArgs... args) {
     CMeasure measure;
     const size_t nBase = counting_allocator::CurrentBytes();
     counting_allocator::ResetPeak();
@@ -95,7 +95,7 @@ CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation
     try {
         RingList list;
         {
-            Engine engine;
+            Engine engine(args...);
             engine.SetSettings(Settings{0, 0, 0});
             for (const std::vector<int32_t>& block : blocks) {
                 if (!engine.AddBlock(block.data(), block.size())) {
@@ -115,9 +115,11 @@ CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation
     return measure;
 }
 
-CMeasure RunShipped(const std::vector<std::vector<int32_t>>& blocks, int nOperation) {
+// nParts: 1 keeps the engine on one thread, 0 lets it use every core.
+CMeasure RunShipped(const std::vector<std::vector<int32_t>>& blocks, int nOperation, unsigned nParts) {
     namespace t = tessaline;
-    return Measure<t::CMergeEngine, t::CEngineSettings, t::EOutputForm, t::CRingList>(blocks, nOperation);
+    return Measure<t::CMergeEngine, t::CEngineSettings, t::EOutputForm, t::CRingList>(blocks, nOperation,
+                                                                                      nParts);
 }
 
 CMeasure RunReference(const std::vector<std::vector<int32_t>>& blocks, int nOperation) {
@@ -165,7 +167,8 @@ int Run(const std::string& strName, int nRepeat, bool bCheck) {
         const CJob job = workload.make();
         const std::vector<std::vector<int32_t>> blocks = Blocks(job);
         const int nOperation = OperationCode(job.m_eMerge);
-        PrintMeasure("shipped", Best([&] { return RunShipped(blocks, nOperation); }, nRepeat), bCheck);
+        PrintMeasure("shipped", Best([&] { return RunShipped(blocks, nOperation, 0); }, nRepeat), bCheck);
+        PrintMeasure("one-thread", Best([&] { return RunShipped(blocks, nOperation, 1); }, nRepeat), false);
         // SEAMWRIGHT_BENCH_REFERENCE=0 leaves the reference out (for profiling).
         const char* pszReference = std::getenv("SEAMWRIGHT_BENCH_REFERENCE");
         if (pszReference && std::strcmp(pszReference, "0") == 0) {

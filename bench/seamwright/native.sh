@@ -39,18 +39,11 @@ if [ ! -x "$program" ] || [ -n "$(find "${sources[@]}" "$root"/libs/tessaline/sr
   "$cxx" -pthread -o "$program" "${objs[@]}"
 fi
 
-printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s\n' "job" "shipped" "MiB" "area" "referenc" "MiB" "area" "x"
+source "$root/bench/seamwright/merge_table.sh"
+merge_table_header
+echo
 for job in ${SEAMWRIGHT_BENCH_JOBS:-$("$program" list)}; do
-  res=$("$program" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}")
-  read -r _ s_time s_mib s_area _ <<<"$(grep '^shipped' <<<"$res")"
-  read -r _ r_time r_mib r_area _ <<<"$(grep '^reference' <<<"$res")"
-  [[ "$s_time" =~ ^[0-9.]+$ ]] || { s_mib=-; s_area=-; }
-  [[ "$r_time" =~ ^[0-9.]+$ ]] || { r_mib=-; r_area=-; }
-  ratio=-
-  if [[ "$s_time" =~ ^[0-9.]+$ && "$r_time" =~ ^[0-9.]+$ ]]; then
-    ratio=$(awk -v r="$r_time" -v s="$s_time" 'BEGIN { printf("%.2f", (s > 0) ? r / s : 0) }')
-  fi
-  printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s\n' "$job" "$s_time" "${s_mib:--}" "${s_area:--}" \
-    "$r_time" "${r_mib:--}" "${r_area:--}" "$ratio"
+  merge_table_row "$job" "$("$program" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}")"
+  echo
 done
 echo "(native $cxx -O2, one process per job; seconds and peak heap of each engine, best of ${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1})"

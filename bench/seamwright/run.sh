@@ -46,24 +46,15 @@ worker_run() {
   printf '%s %s' "$(sed -n 's/^time: \([0-9.]*\) s.*/\1/p' <<<"$summary")" \
     "$(sed -n 's/^out: .*, area \(.*\)$/\1/p' <<<"$summary")"
 }
-# Columns: seconds, peak heap MiB, area; "x" is reference time / shipped time.
-printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s | %8s %16s\n' "job" "shipped" "MiB" "area" \
-  "referenc" "MiB" "area" "x" "worker" "area"
+# The engines' columns (see merge_table.sh), then the worker's seconds and area.
+source "$(dirname "$0")/merge_table.sh"
+merge_table_header
+printf ' | %8s %16s\n' "worker" "area"
 for job in ${SEAMWRIGHT_BENCH_JOBS:-$(wine "$merge" list | tr -d '\r')}; do
-  out=$(wine "$merge" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}" | tr -d '\r')
-  read -r _ s_time s_mib s_area _ <<<"$(grep '^shipped' <<<"$out")"
-  read -r _ r_time r_mib r_area _ <<<"$(grep '^reference' <<<"$out")"
-  ratio=-
-  if [[ "$s_time" =~ ^[0-9.]+$ && "$r_time" =~ ^[0-9.]+$ ]]; then
-    ratio=$(awk -v r="$r_time" -v s="$s_time" 'BEGIN { printf("%.2f", (s > 0) ? r / s : 0) }')
-  else
-    r_mib=-; r_area=-
-  fi
-  [[ "$s_time" =~ ^[0-9.]+$ ]] || { s_mib=-; s_area=-; }
+  merge_table_row "$job" "$(wine "$merge" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}" | tr -d '\r')"
   read -r w_time w_area <<<"$(worker_run "$job")"
   [[ "$w_time" =~ ^[0-9.]+$ ]] && w_time=$(awk -v t="$w_time" 'BEGIN { printf("%.3f", t) }')
-  printf '%-20s | %8s %7s %16s | %8s %7s %16s | %6s | %8s %16s\n' "$job" "$s_time" "$s_mib" "$s_area" \
-    "$r_time" "$r_mib" "$r_area" "$ratio" "$w_time" "$w_area"
+  printf ' | %8s %16s\n' "$w_time" "$w_area"
 done
 echo "(shipped: CMergeEngine of this tree; reference: the Boost.Polygon engine kept in tests/reference-engine;"
 echo " both in one process, blocks handed over and merged in the separate form, seconds and peak heap above"

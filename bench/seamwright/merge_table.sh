@@ -1,0 +1,28 @@
+# The rows of the merge-engine table, shared by run.sh (under Wine) and
+# native.sh: source it, print merge_table_header, then merge_table_row JOB
+# OUTPUT for each job, OUTPUT being what "seamwright-bench-merge run" printed.
+# Columns: our engine on every core (seconds, peak heap MiB, area), on one
+# thread (seconds), the reference (seconds, MiB, area); "x" is reference /
+# our one thread (both single-threaded), "cores" our one thread / every core.
+
+merge_table_header() {
+  printf '%-20s | %8s %7s %16s | %8s | %8s %7s %16s | %6s %5s' "job" "shipped" "MiB" "area" "1 thread" \
+    "referenc" "MiB" "area" "x" "cores"
+}
+
+is_seconds() { [[ "$1" =~ ^[0-9.]+$ ]]; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf("%.2f", (b > 0) ? a / b : 0) }'; }
+
+merge_table_row() {
+  local job=$1 out=$2 s_time s_mib s_area o_time r_time r_mib r_area x=- cores=-
+  read -r _ s_time s_mib s_area _ <<<"$(grep '^shipped' <<<"$out")"
+  read -r _ o_time _ <<<"$(grep '^one-thread' <<<"$out")"
+  read -r _ r_time r_mib r_area _ <<<"$(grep '^reference' <<<"$out")"
+  is_seconds "$s_time" || { s_mib=-; s_area=-; }
+  is_seconds "$r_time" || { r_mib=-; r_area=-; }
+  is_seconds "$o_time" && is_seconds "$r_time" && x=$(ratio "$r_time" "$o_time")
+  is_seconds "$o_time" && is_seconds "$s_time" && cores=$(ratio "$o_time" "$s_time")
+  printf '%-20s | %8s %7s %16s | %8s | %8s %7s %16s | %6s %5s' "$job" "$s_time" "${s_mib:--}" "${s_area:--}" \
+    "${o_time:--}" "${r_time:--}" "${r_mib:--}" "${r_area:--}" "$x" "$cores"
+}
