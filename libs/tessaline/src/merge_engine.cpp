@@ -370,6 +370,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     std::vector<std::vector<CInputEdge>> partEdges(nParts);
     RunParts(nParts, [&](unsigned k) {
         std::vector<CInputEdge>& out = k == 0 ? edges : partEdges[k];
+        // Part 0's list gets room for every part's edges, as they join it.
         out.reserve(EdgeBound(m_words, m_blockEnds, firstBlocks[k], k == 0 ? nBlocks : firstBlocks[k + 1],
                               flattener));
         std::vector<CPoint> ring;
