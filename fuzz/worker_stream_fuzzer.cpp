@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "corvane.h"
@@ -16,6 +17,43 @@
 // cannot hold must take the driver's own failure path, not end the fuzzer.
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
+
+// The sanitizer's own operator new ends the process when an allocation
+// fails, whatever the options say; the worker's throws std::bad_alloc (or
+// gives null), and that is the path the engine's large lists must take too.
+// So new and delete go through malloc and free here.
+void* operator new(size_t nBytes) {
+    if (void* p = std::malloc(nBytes ? nBytes : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t nBytes) {
+    return operator new(nBytes);
+}
+void* operator new(size_t nBytes, const std::nothrow_t&) noexcept {
+    return std::malloc(nBytes ? nBytes : 1);
+}
+void* operator new[](size_t nBytes, const std::nothrow_t&) noexcept {
+    return std::malloc(nBytes ? nBytes : 1);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
 }
 
 namespace {
