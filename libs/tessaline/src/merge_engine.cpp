@@ -385,10 +385,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
             }
         }
     });
-    for (unsigned k = 1; k < nParts; ++k) {
-        edges.insert(edges.end(), partEdges[k].begin(), partEdges[k].end());
-        std::vector<CInputEdge>().swap(partEdges[k]);
-    }
+    JoinParts(edges, nParts, [&](unsigned k) -> std::vector<CInputEdge>& { return partEdges[k]; });
     CTopology topology;
     topology.nParts = m_nParts;
     topology.Compute(std::move(edges), nOperation);

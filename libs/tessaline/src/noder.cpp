@@ -385,20 +385,11 @@ bool CNoder::FindCrossings() {
         pixels.nCompactAt = hot.nCompactAt = nCompactAt / nParts;
         scan(pixels, hot);
     });
+    JoinParts(m_arrPixelKeys, nParts, [&](unsigned k) -> std::vector<uint64_t>& { return parts[k].pixels; });
+    JoinParts(m_arrHotKeys, nParts, [&](unsigned k) -> std::vector<uint64_t>& { return parts[k].hot; });
     bool bFound = false;
-    size_t nPixels = m_arrPixelKeys.size(), nHot = m_arrHotKeys.size();
-    for (const CPart& part : parts) {
-        nPixels += part.pixels.size();
-        nHot += part.hot.size();
-    }
-    m_arrPixelKeys.reserve(nPixels);
-    m_arrHotKeys.reserve(nHot);
-    for (CPart& part : parts) {
-        m_arrPixelKeys.insert(m_arrPixelKeys.end(), part.pixels.begin(), part.pixels.end());
-        m_arrHotKeys.insert(m_arrHotKeys.end(), part.hot.begin(), part.hot.end());
+    for (const CPart& part : parts)
         bFound = bFound || part.bFound;
-        part = CPart();
-    }
     return bFound;
 }
 
@@ -539,23 +530,19 @@ void CNoder::FindHits() {
         part.hitPixels.reserve(3 * (first(k + 1) - first(k)));
         FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
     });
-    size_t nHits = m_arrHitPixels.size(), nTouches = m_arrCornerTouches.size();
-    for (const CPart& part : parts) {
-        nHits += part.hitPixels.size();
-        nTouches += part.cornerTouches.size();
-    }
-    m_arrHitPixels.reserve(nHits);
-    m_arrCornerTouches.reserve(nTouches);
+    // The other parts' starts count from their own lists: move them on by
+    // the hits listed before them.
+    uint32_t nBase = uint32_t(m_arrHitPixels.size());
     for (unsigned k = 1; k < nParts; ++k) {
-        CPart& part = parts[k];
-        const uint32_t nBase = uint32_t(m_arrHitPixels.size());
         for (size_t i = first(k); i < first(k + 1); ++i)
             m_arrHitStart[i] += nBase;
-        m_arrHitPixels.insert(m_arrHitPixels.end(), part.hitPixels.begin(), part.hitPixels.end());
-        m_arrCornerTouches.insert(m_arrCornerTouches.end(), part.cornerTouches.begin(),
-                                  part.cornerTouches.end());
-        part = CPart();
+        nBase += uint32_t(parts[k].hitPixels.size());
     }
+    JoinParts(m_arrHitPixels, nParts,
+              [&](unsigned k) -> std::vector<uint32_t>& { return parts[k].hitPixels; });
+    JoinParts(m_arrCornerTouches, nParts, [&](unsigned k) -> std::vector<std::pair<uint32_t, uint32_t>>& {
+        return parts[k].cornerTouches;
+    });
     m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
 }
 
