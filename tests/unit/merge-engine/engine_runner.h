@@ -77,11 +77,12 @@ inline std::vector<int32_t> DiscBlock(int nSet, int64_t cx, int64_t cy, int64_t 
     return CBlock(nSet).Move(cx + r, cy).Arc(cx + r, cy, nDirection, cx, cy).Words();
 }
 
-template <typename Engine, typename Settings, typename Form, typename RingList>
-CRun RunWith(const CJob& job, int nOperation, bool bKeyholes) {
+// args: what the engine is made with.
+template <typename Engine, typename Settings, typename Form, typename RingList, typename... EngineArgs>
+CRun RunWith(const CJob& job, int nOperation, bool bKeyholes, EngineArgs... args) {
     CRun run;
     try {
-        Engine engine;
+        Engine engine(args...);
         engine.SetSettings(Settings{job.nTolerance, job.nOffset, job.nMinArea});
         for (const std::vector<int32_t>& block : job.blocks) {
             if (!engine.AddBlock(block.data(), block.size())) {
@@ -106,10 +107,11 @@ inline CRun RunReference(const CJob& job, int nOperation, bool bKeyholes) {
 }
 
 #ifndef MERGE_TEST_REFERENCE_ONLY
-inline CRun RunShipped(const CJob& job, int nOperation, bool bKeyholes) {
+// nParts as CMergeEngine takes it (0: by the job and the cores).
+inline CRun RunShipped(const CJob& job, int nOperation, bool bKeyholes, unsigned nParts = 0) {
     namespace t = tessaline;
     return RunWith<t::CMergeEngine, t::CEngineSettings, t::EOutputForm, t::CRingList>(job, nOperation,
-                                                                                      bKeyholes);
+                                                                                      bKeyholes, nParts);
 }
 #endif
 

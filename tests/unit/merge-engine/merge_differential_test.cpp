@@ -322,26 +322,13 @@ TEST(MergeDifferentialTest, PartsGiveTheSameAnswerAsOne) {
                 job.nTolerance = part.nTolerance, job.nOffset = part.nOffset, job.nMinArea = part.nMinArea;
         }
         const int nOperation = int(random.Between(kUnion, kXor));
-        const auto form =
-            random.Chance(50) ? tessaline::EOutputForm::Keyholes : tessaline::EOutputForm::Separate;
+        const bool bKeyholes = random.Chance(50);
         // The rings, or the error (an offset beyond the plane, say).
-        std::vector<tessaline::CRingList> lists;
-        std::vector<std::string> errors;
-        for (unsigned nParts : {1u, 2u, 3u, 7u}) {
-            tessaline::CMergeEngine engine(nParts);
-            engine.SetSettings(tessaline::CEngineSettings{job.nTolerance, job.nOffset, job.nMinArea});
-            for (const std::vector<int32_t>& block : job.blocks)
-                engine.AddBlock(block.data(), block.size());
-            lists.emplace_back();
-            errors.emplace_back();
-            try {
-                engine.Merge(nOperation, form, lists.back());
-            } catch (const std::exception& e) {
-                errors.back() = e.what();
-            }
-            EXPECT_EQ(errors.back(), errors.front()) << "seed " << nBase + i << ", " << nParts << " parts";
-            EXPECT_TRUE(lists.back().points == lists.front().points &&
-                        lists.back().ends == lists.front().ends)
+        const CRun one = RunShipped(job, nOperation, bKeyholes, 1);
+        for (unsigned nParts : {2u, 3u, 7u}) {
+            const CRun run = RunShipped(job, nOperation, bKeyholes, nParts);
+            EXPECT_EQ(run.strError, one.strError) << "seed " << nBase + i << ", " << nParts << " parts";
+            EXPECT_TRUE(run.rings.points == one.rings.points && run.rings.ends == one.rings.ends)
                 << "seed " << nBase + i << ": " << nParts << " parts differ from one";
         }
     }
