@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             if (nArc != 0)
                 block.words.insert(block.words.end(), {coordinate(), coordinate()});
         }
-        if (!CMergeEngine::IsValidBlock(block.words.data(), block.words.size(), nullptr))
+        if (!CMergeEngine::IsValidBlock(block.words.data(), block.words.size()))
             return 0; // an arc that leaves the range: the input tests cover those
         blocks.push_back(std::move(block));
     }

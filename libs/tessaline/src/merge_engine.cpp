@@ -288,14 +288,13 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
 
 CMergeEngine::CMergeEngine(unsigned nParts) : m_bFailed(false), m_nParts(nParts), m_settings{0, 0, 0} {}
 
-bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount, size_t* pVertexCount) {
+bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount) {
     if (!pWords || nCount < 3 || (pWords[0] & ~(kSetB | kHole)) != 0) {
         return false;
     }
     CPolygonReader reader(pWords + 1, nCount - 1);
     CEncodedVertex vertex;
     CPoint ptPrev{0, 0};
-    size_t nVertices = 0;
     while (reader.Next(vertex)) {
         const CPoint pt{vertex.x, vertex.y};
         if (vertex.nArc != 0) {
@@ -310,16 +309,12 @@ bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount, size_t* pV
             }
         }
         ptPrev = pt;
-        ++nVertices;
-    }
-    if (pVertexCount) {
-        *pVertexCount = nVertices;
     }
     return reader.IsComplete();
 }
 
 bool CMergeEngine::AddBlock(const int32_t* pWords, size_t nCount) {
-    if (!IsValidBlock(pWords, nCount, nullptr)) {
+    if (!IsValidBlock(pWords, nCount)) {
         m_bFailed = true;
         return false;
     }
@@ -377,8 +372,9 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
         CTopology scratch;
         scratch.nParts = m_nParts;
         for (size_t i = firstBlocks[k]; i < firstBlocks[k + 1]; ++i) {
-            const int32_t* pBlock = &m_words[BlockBegin(m_blockEnds, i)];
-            BuildRing(pBlock + 1, m_blockEnds[i] - BlockBegin(m_blockEnds, i) - 1, flattener, ring);
+            const size_t nBegin = BlockBegin(m_blockEnds, i);
+            const int32_t* pBlock = &m_words[nBegin];
+            BuildRing(pBlock + 1, m_blockEnds[i] - nBegin - 1, flattener, ring);
             if (ring.size() >= 3) {
                 // The set word is the region: bit 0 the set, bit 1 the hole flag.
                 AddNormalRing(ring, static_cast<uint8_t>(pBlock[0]), out, scratch);

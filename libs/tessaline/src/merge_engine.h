@@ -44,8 +44,8 @@ class CMergeEngine {
     // or for an unknown operation; std::bad_alloc when memory runs out.
     void Merge(int nOperation, EOutputForm form, CRingList& result) const;
 
-    // Checks a block without keeping it; counts the vertices it holds.
-    static bool IsValidBlock(const int32_t* pWords, size_t nCount, size_t* pVertexCount);
+    // Checks a block without keeping it.
+    static bool IsValidBlock(const int32_t* pWords, size_t nCount);
 
     enum { kSetB = 1, kHole = 2 };
 
