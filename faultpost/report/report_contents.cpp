@@ -25,6 +25,24 @@ std::wstring ReadEntry(const std::wstring& strConfig, const wchar_t* pszSection,
     return strValue.substr(0, strValue.find(L','));
 }
 
+// Offers each entry "<prefix>001", "<prefix>002", ... of the section to
+// attach, up to the first missing one; entries empty before their comma are
+// skipped. Returns how many attach took.
+template <class FAttach>
+int AttachEntries(const std::wstring& strConfig, const wchar_t* pszSection, const wchar_t* pszPrefix,
+                  FAttach attach) {
+    int nAttached = 0;
+    for (int n = 1; n <= 999; ++n) {
+        bool bStop = false;
+        const std::wstring strEntry = ReadEntry(strConfig, pszSection, pszPrefix, n, bStop);
+        if (bStop)
+            break;
+        if (!strEntry.empty() && attach(n, strEntry))
+            ++nAttached;
+    }
+    return nAttached;
+}
+
 // Appends a record for a file the program gathered, if the file is there.
 bool AttachGathered(CAttachmentList& attachments, const std::wstring& strPath) {
     std::wstring strSize;
@@ -60,44 +78,28 @@ void AddRegistryExports(CAttachmentList& attachments, const std::wstring& strMod
     // The exports go to the temporary folder only, never the current one.
     if (strTempDir.empty())
         return;
-    const std::wstring strConfig = strModuleDir + kConfigName;
-    int nAttached = 0;
-    for (int n = 1; n <= 999; ++n) {
-        bool bStop = false;
-        const std::wstring strKeyPath = ReadEntry(strConfig, L"RegistryToAdd", L"Registry", n, bStop);
-        if (bStop)
-            break;
-        if (strKeyPath.empty())
-            continue;
-        wchar_t szName[32];
-        swprintf(szName, 32, L"Registry%03d.txt", n);
-        if (ExportAndAttach(attachments, strKeyPath, strTempDir + szName))
-            ++nAttached;
-    }
+    const int nAttached =
+        AttachEntries(strModuleDir + kConfigName, L"RegistryToAdd", L"Registry",
+                      [&](int n, const std::wstring& strKeyPath) {
+                          wchar_t szName[32];
+                          swprintf(szName, 32, L"Registry%03d.txt", n);
+                          return ExportAndAttach(attachments, strKeyPath, strTempDir + szName);
+                      });
     if (nAttached == 0)
         ExportAndAttach(attachments, kDefaultKey, strTempDir + L"Registry.txt");
 }
 
 void AddConfiguredFiles(CAttachmentList& attachments, const std::wstring& strModuleDir,
                         const std::wstring& strTempDir) {
-    const std::wstring strConfig = strModuleDir + kConfigName;
-    int nAttached = 0;
-    for (int n = 1; n <= 999; ++n) {
-        bool bStop = false;
-        const std::wstring strName = ReadEntry(strConfig, L"FilesToAdd", L"File", n, bStop);
-        if (bStop)
-            break;
-        if (strName.empty())
-            continue;
-        // A bare file name means a file in the temporary folder; without one
-        // it means nothing (not the current folder).
-        const bool bBare = strName.find(L'\\') == std::wstring::npos;
-        if (bBare && strTempDir.empty())
-            continue;
-        const std::wstring strPath = bBare ? strTempDir + strName : strName;
-        if (AttachGathered(attachments, strPath))
-            ++nAttached;
-    }
+    const int nAttached = AttachEntries(
+        strModuleDir + kConfigName, L"FilesToAdd", L"File", [&](int, const std::wstring& strName) {
+            // A bare file name means a file in the temporary folder; without
+            // one it means nothing (not the current folder).
+            const bool bBare = strName.find(L'\\') == std::wstring::npos;
+            if (bBare && strTempDir.empty())
+                return false;
+            return AttachGathered(attachments, bBare ? strTempDir + strName : strName);
+        });
     if (nAttached == 0) {
         AttachGathered(attachments, strModuleDir + L"CrashLog.txt");
         AttachGathered(attachments, strModuleDir + L"Crash.dmp");
