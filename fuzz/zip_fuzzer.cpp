@@ -15,6 +15,7 @@
 
 #include "memory_sink.h"
 #include "pack_pipeline.h"
+#include "scripted_source.h"
 #include "zip_reader.h"
 
 using namespace zipu;
@@ -25,8 +26,6 @@ namespace {
     std::fprintf(stderr, "zip fuzz: %s %s\n", pszWhat, strDetail.c_str());
     std::abort();
 }
-
-enum class EFault { None, OpenFails, ReadFails, Shrinks, Throws, SinkFails };
 
 // UTF-8 of one code point; written here, apart from the library's converter.
 void AppendUtf8(std::string& str, uint32_t nCode) {
@@ -63,56 +62,7 @@ std::string PickName(FuzzedDataProvider& data, size_t nIndex) {
     return str;
 }
 
-class CSource : public IEntrySource {
-  public:
-    std::vector<std::vector<uint8_t>> m_arrData;
-    EFault m_fault = EFault::None;
-    size_t m_nFaultEntry = 0;
-    uint64_t m_nFaultAt = 0;
-    size_t m_nPieceLimit = 1;
-
-    std::unique_ptr<IEntryReader> Open(size_t nEntry, uint64_t& nSize) override {
-        if (m_fault == EFault::OpenFails && nEntry == m_nFaultEntry)
-            return nullptr;
-        nSize = m_arrData.at(nEntry).size();
-        return std::make_unique<CReader>(*this, nEntry);
-    }
-
-  private:
-    class CReader : public IEntryReader {
-      public:
-        CReader(CSource& source, size_t nEntry) : m_source(source), m_nEntry(nEntry) {}
-        bool Read(uint8_t* pBuffer, size_t nWanted, size_t& nRead) override {
-            const std::vector<uint8_t>& data = m_source.m_arrData[m_nEntry];
-            // Odd amounts, as a real file system may hand out.
-            const size_t nGive = std::min({nWanted, data.size() - m_nPos, m_source.m_nPieceLimit});
-            if (m_nEntry == m_source.m_nFaultEntry && m_nPos + nGive >= m_source.m_nFaultAt) {
-                switch (m_source.m_fault) {
-                case EFault::ReadFails:
-                    return false;
-                case EFault::Shrinks:
-                    nRead = 0;
-                    return true;
-                case EFault::Throws:
-                    throw std::bad_alloc();
-                default:
-                    break;
-                }
-            }
-            std::copy(data.begin() + m_nPos, data.begin() + m_nPos + nGive, pBuffer);
-            m_nPos += nGive;
-            nRead = nGive;
-            return true;
-        }
-
-      private:
-        CSource& m_source;
-        size_t m_nEntry;
-        size_t m_nPos = 0;
-    };
-};
-
-bool Pack(const std::vector<CPlannedEntry>& arrPlan, CSource& source, const CPackOptions& options,
+bool Pack(const std::vector<CPlannedEntry>& arrPlan, CScriptedSource& source, const CPackOptions& options,
           uint64_t nSinkFailAfter, std::vector<uint8_t>& arrOut) {
     CMemorySink sink;
     sink.FailAfter(nSinkFailAfter);
@@ -132,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     static const int kLevels[] = {0, 1, 6, 9};
     options.m_nLevel = kLevels[data.ConsumeIntegralInRange<int>(0, 3)];
 
-    CSource source;
+    CScriptedSource source;
     source.m_nPieceLimit = data.ConsumeIntegralInRange<size_t>(1, 5000);
     std::vector<CPlannedEntry> arrPlan;
     const size_t nEntries = data.ConsumeIntegralInRange<size_t>(0, 6);
@@ -172,31 +122,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         arrPlan.push_back(entry);
     }
 
+    // Now and then one fault: in the source (1 to 4, as EFault) or the sink (5).
     uint64_t nSinkFailAfter = UINT64_MAX;
-    const EFault fault = data.ConsumeIntegralInRange<int>(0, 3) == 0
-                             ? static_cast<EFault>(data.ConsumeIntegralInRange<int>(1, 5))
-                             : EFault::None;
+    const int nFault =
+        data.ConsumeIntegralInRange<int>(0, 3) == 0 ? data.ConsumeIntegralInRange<int>(1, 5) : 0;
+    const bool bSinkFails = nFault == 5;
     bool bFaultReachable = false;
-    if (fault == EFault::SinkFails) {
+    if (bSinkFails) {
         nSinkFailAfter = data.ConsumeIntegralInRange<uint64_t>(0, 4000);
         bFaultReachable = true; // checked below against the archive's length
-    } else if (fault != EFault::None && nEntries > 0) {
-        source.m_fault = fault;
+    } else if (nFault != 0 && nEntries > 0) {
+        source.m_fault = static_cast<EFault>(nFault);
         source.m_nFaultEntry = data.ConsumeIntegralInRange<size_t>(0, nEntries - 1);
         const size_t nLength = source.m_arrData[source.m_nFaultEntry].size();
-        source.m_nFaultAt = data.ConsumeIntegralInRange<uint64_t>(0, nLength);
-        // Folders are never opened; a read fault needs a read that gets there.
-        bFaultReachable = !arrPlan[source.m_nFaultEntry].m_bFolder &&
-                          (fault == EFault::OpenFails || nLength > 0 || source.m_nFaultAt == 0);
-        if (fault != EFault::OpenFails && nLength == 0)
-            bFaultReachable = false; // an empty file may be taken without a read
+        source.m_nFaultAt = data.ConsumeIntegralInRange<uint64_t>(0, nLength > 0 ? nLength - 1 : 0);
+        // Folders are never opened, and an empty file may be taken without
+        // a read; any other read fault is met by the read of its byte.
+        bFaultReachable =
+            !arrPlan[source.m_nFaultEntry].m_bFolder && (source.m_fault == EFault::OpenFails || nLength > 0);
     }
 
     std::vector<uint8_t> arrBytes;
     const bool bOk = Pack(arrPlan, source, options, nSinkFailAfter, arrBytes);
-    if (fault == EFault::SinkFails) {
+    if (bSinkFails) {
         std::vector<uint8_t> arrWhole;
-        CSource clean = source;
+        CScriptedSource clean = source;
         if (!Pack(arrPlan, clean, options, UINT64_MAX, arrWhole))
             Fail("pack failed without a fault");
         if (bOk != (nSinkFailAfter >= arrWhole.size()))

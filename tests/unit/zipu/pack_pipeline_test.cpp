@@ -3,6 +3,7 @@
 // stream, memory in flight stays bounded, and every failure fails the run.
 #include "memory_sink.h"
 #include "pack_pipeline.h"
+#include "scripted_source.h"
 #include "test_support.h"
 #include "zip_reader.h"
 
@@ -16,61 +17,6 @@
 using namespace zipu;
 
 namespace {
-
-enum class EFault { None, OpenFails, ReadFails, Shrinks, Throws };
-
-// Entries served from memory, with one scripted fault at a chosen entry and byte.
-class CScriptedSource : public IEntrySource {
-  public:
-    std::vector<std::vector<uint8_t>> m_arrData;
-    EFault m_fault = EFault::None;
-    size_t m_nFaultEntry = 0;
-    uint64_t m_nFaultAt = 0; // the fault hits the first read that reaches this byte
-    uint64_t m_nBytesRead = 0;
-    size_t m_nReadCalls = 0;
-
-    std::unique_ptr<IEntryReader> Open(size_t nEntry, uint64_t& nSize) override {
-        if (m_fault == EFault::OpenFails && nEntry == m_nFaultEntry)
-            return nullptr;
-        nSize = m_arrData.at(nEntry).size();
-        return std::make_unique<CReader>(*this, nEntry);
-    }
-
-  private:
-    class CReader : public IEntryReader {
-      public:
-        CReader(CScriptedSource& source, size_t nEntry) : m_source(source), m_nEntry(nEntry) {}
-        bool Read(uint8_t* pBuffer, size_t nWanted, size_t& nRead) override {
-            ++m_source.m_nReadCalls;
-            const std::vector<uint8_t>& data = m_source.m_arrData[m_nEntry];
-            // Hand out odd amounts, as a real file system may.
-            size_t nGive = std::min<size_t>({nWanted, data.size() - m_nPos, 3000});
-            if (m_nEntry == m_source.m_nFaultEntry && m_nPos + nGive > m_source.m_nFaultAt) {
-                switch (m_source.m_fault) {
-                case EFault::ReadFails:
-                    return false;
-                case EFault::Shrinks:
-                    nRead = 0;
-                    return true;
-                case EFault::Throws:
-                    throw std::bad_alloc();
-                default:
-                    break;
-                }
-            }
-            std::copy(data.begin() + m_nPos, data.begin() + m_nPos + nGive, pBuffer);
-            m_nPos += nGive;
-            m_source.m_nBytesRead += nGive;
-            nRead = nGive;
-            return true;
-        }
-
-      private:
-        CScriptedSource& m_source;
-        size_t m_nEntry;
-        size_t m_nPos = 0;
-    };
-};
 
 std::vector<CPlannedEntry> Plan(const std::vector<std::string>& arrNames) {
     std::vector<CPlannedEntry> arr;
