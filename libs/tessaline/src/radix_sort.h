@@ -8,29 +8,34 @@
 
 namespace tessaline {
 
-// Sorts keys ascending, byte by byte from the lowest; bytes that are the
-// same in every key are skipped. arrScratch is resized to keys.size().
+// Sorts keys ascending, 11 bits at a time from the lowest: six passes
+// where bytes would take eight, with counts that stay in the cache. Digits
+// that are the same in every key are skipped. arrScratch is resized to
+// keys.size().
 inline void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& arrScratch) {
+    constexpr int kBits = 11, kDigits = (64 + kBits - 1) / kBits;
+    constexpr size_t kValues = size_t(1) << kBits;
     const size_t n = keys.size();
     if (n < 2)
         return;
-    std::vector<size_t> arrCounts(8 * 256, 0);
+    std::vector<size_t> arrCounts(kDigits * kValues, 0);
     for (uint64_t k : keys)
-        for (int b = 0; b < 8; ++b)
-            ++arrCounts[b * 256 + ((k >> (8 * b)) & 255)];
+        for (int d = 0; d < kDigits; ++d)
+            ++arrCounts[d * kValues + ((k >> (kBits * d)) & (kValues - 1))];
     arrScratch.resize(n);
-    for (int b = 0; b < 8; ++b) {
-        size_t* pCounts = arrCounts.data() + b * 256;
-        if (pCounts[(keys[0] >> (8 * b)) & 255] == n)
+    for (int d = 0; d < kDigits; ++d) {
+        const int nShift = kBits * d;
+        size_t* pCounts = arrCounts.data() + d * kValues;
+        if (pCounts[(keys[0] >> nShift) & (kValues - 1)] == n)
             continue;
         size_t nSum = 0;
-        for (int d = 0; d < 256; ++d) {
-            const size_t nCount = pCounts[d];
-            pCounts[d] = nSum;
+        for (size_t v = 0; v < kValues; ++v) {
+            const size_t nCount = pCounts[v];
+            pCounts[v] = nSum;
             nSum += nCount;
         }
         for (uint64_t k : keys)
-            arrScratch[pCounts[(k >> (8 * b)) & 255]++] = k;
+            arrScratch[pCounts[(k >> nShift) & (kValues - 1)]++] = k;
         keys.swap(arrScratch);
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "noder.h"
+#include "radix_sort.h"
 #include "snap_exact.h"
 
 using namespace tessaline;
@@ -589,6 +590,26 @@ TEST(Noder, DenseBundle) {
     CNodedGraph graph;
     NodeEdges(input, graph);
     CheckArrangement(input, graph, 5, 400);
+}
+
+// The linear sort of packed points against std::sort: keys spread over all
+// 64 bits, keys differing only in a few digits (those the sort skips), and
+// repeats.
+TEST(RadixSort, SortsLikeStdSort) {
+    std::mt19937_64 random(3);
+    const std::vector<uint64_t> masks = {~uint64_t(0), 0xFFFull, 0xFFFull << 40, 0x8000000000000001ull, 0};
+    for (uint64_t nMask : masks) {
+        for (size_t n : {0, 1, 2, 3, 100, 5000}) {
+            std::vector<uint64_t> keys(n);
+            const uint64_t nBase = random();
+            for (uint64_t& k : keys)
+                k = (nBase & ~nMask) | (random() & nMask);
+            std::vector<uint64_t> expected = keys, scratch;
+            std::sort(expected.begin(), expected.end());
+            RadixSort(keys, scratch);
+            ASSERT_EQ(keys, expected) << "mask " << std::hex << nMask << std::dec << ", " << n << " keys";
+        }
+    }
 }
 
 } // namespace
