@@ -560,8 +560,15 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPi
         m_pPixelGrid->ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const CPoint p = m_arrCellPoints[k];
-                const EPixelContact eContact = PixelContact(s.a, s.b, p);
                 const uint32_t nPixel = m_pixelCells.arrItems[k];
+                // Its own ends, which every segment meets through their
+                // centres, need no test.
+                if (p == s.a || p == s.b) {
+                    hits.push_back(
+                        {p == s.a ? Int128(0) : Int128(dx) * dx + Int128(dy) * dy, nPixel | kExactHit});
+                    continue;
+                }
+                const EPixelContact eContact = PixelContact(s.a, s.b, p);
                 if (eContact != kMeetsPixel) {
                     if (eContact == kTouchesCorner)
                         cornerTouches.push_back({uint32_t(i), nPixel});
