@@ -553,7 +553,14 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPi
     for (size_t i = nBegin; i < nEnd; ++i) {
         const CSegment& s = m_arrSegments[i];
         m_arrHitStart[i] = uint32_t(hitPixels.size());
-        hits.clear();
+        // hits keeps its length between segments and counts in nHits: a
+        // store per hit, where push_back was a call.
+        size_t nHits = 0;
+        const auto addHit = [&](Int128 nAlong, uint32_t nPixel) {
+            if (nHits == hits.size())
+                hits.resize(2 * nHits + 8);
+            hits[nHits++] = {nAlong, nPixel};
+        };
         const int64_t dx = int64_t(s.b.x) - s.a.x, dy = int64_t(s.b.y) - s.a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
@@ -564,8 +571,7 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPi
                 // Its own ends, which every segment meets through their
                 // centres, need no test.
                 if (p == s.a || p == s.b) {
-                    hits.push_back(
-                        {p == s.a ? Int128(0) : Int128(dx) * dx + Int128(dy) * dy, nPixel | kExactHit});
+                    addHit(p == s.a ? Int128(0) : Int128(dx) * dx + Int128(dy) * dy, nPixel | kExactHit);
                     continue;
                 }
                 const EPixelContact eContact = PixelContact(s.a, s.b, p);
@@ -577,14 +583,14 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPi
                 const bool bExact = Cross(s.a, s.b, p) == 0;
                 if (!bExact && m_arrHot[nPixel])
                     m_arrBent[i] = 1;
-                hits.push_back({Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
-                                nPixel | (bExact ? kExactHit : 0)});
+                addHit(Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
+                       nPixel | (bExact ? kExactHit : 0));
             }
         });
-        SortSmall(hits.data(), hits.data() + hits.size(),
+        SortSmall(hits.data(), hits.data() + nHits,
                   [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
-        for (const CHit& h : hits)
-            hitPixels.push_back(h.nPixel);
+        for (size_t k = 0; k < nHits; ++k)
+            hitPixels.push_back(hits[k].nPixel);
     }
 }
 
