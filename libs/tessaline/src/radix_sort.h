@@ -2,6 +2,7 @@
 // packed points, where a comparison sort costs several times more.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,8 @@ namespace tessaline {
 // Sorts keys ascending, 11 bits at a time from the lowest: six passes
 // where bytes would take eight, with counts that stay in the cache. Digits
 // that are the same in every key are skipped. arrScratch is resized to
-// keys.size().
+// keys.size(). Each vector keeps its own memory, so what the caller
+// reserved stays where it put it whatever the number of passes.
 inline void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& arrScratch) {
     constexpr int kBits = 11, kDigits = (64 + kBits - 1) / kBits;
     constexpr size_t kValues = size_t(1) << kBits;
@@ -23,6 +25,7 @@ inline void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& arrScr
         for (int d = 0; d < kDigits; ++d)
             ++arrCounts[d * kValues + ((k >> (kBits * d)) & (kValues - 1))];
     arrScratch.resize(n);
+    bool bSwapped = false;
     for (int d = 0; d < kDigits; ++d) {
         const int nShift = kBits * d;
         size_t* pCounts = arrCounts.data() + d * kValues;
@@ -37,6 +40,11 @@ inline void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& arrScr
         for (uint64_t k : keys)
             arrScratch[pCounts[(k >> nShift) & (kValues - 1)]++] = k;
         keys.swap(arrScratch);
+        bSwapped = !bSwapped;
+    }
+    if (bSwapped) {
+        keys.swap(arrScratch);
+        std::copy(arrScratch.begin(), arrScratch.end(), keys.begin());
     }
 }
 

@@ -593,11 +593,13 @@ TEST(Noder, DenseBundle) {
 }
 
 // The linear sort of packed points against std::sort: keys spread over all
-// 64 bits, keys differing only in a few digits (those the sort skips), and
-// repeats.
-TEST(RadixSort, SortsLikeStdSort) {
+// 64 bits, keys differing only in a few digits (those the sort skips, which
+// leaves an odd number of passes for some), and repeats. The sorted keys
+// stay in the keys' own memory, which the noder's peak counts on.
+TEST(RadixSort, SortsLikeStdSortInItsOwnMemory) {
     std::mt19937_64 random(3);
-    const std::vector<uint64_t> masks = {~uint64_t(0), 0xFFFull, 0xFFFull << 40, 0x8000000000000001ull, 0};
+    const std::vector<uint64_t> masks = {
+        ~uint64_t(0), 0xFFFull, 0xFFFull << 40, 0x8000000000000001ull, 0x7FFull, (0x7FFull << 33) | 0xFFF, 0};
     for (uint64_t nMask : masks) {
         for (size_t n : {0, 1, 2, 3, 100, 5000}) {
             std::vector<uint64_t> keys(n);
@@ -606,7 +608,10 @@ TEST(RadixSort, SortsLikeStdSort) {
                 k = (nBase & ~nMask) | (random() & nMask);
             std::vector<uint64_t> expected = keys, scratch;
             std::sort(expected.begin(), expected.end());
+            const uint64_t* pMemory = keys.data();
             RadixSort(keys, scratch);
+            ASSERT_EQ(keys.data(), pMemory)
+                << "mask " << std::hex << nMask << std::dec << ", " << n << " keys";
             ASSERT_EQ(keys, expected) << "mask " << std::hex << nMask << std::dec << ", " << n << " keys";
         }
     }
