@@ -556,11 +556,6 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPi
         // hits keeps its length between segments and counts in nHits: a
         // store per hit, where push_back was a call.
         size_t nHits = 0;
-        const auto addHit = [&](Int128 nAlong, uint32_t nPixel) {
-            if (nHits == hits.size())
-                hits.resize(2 * nHits + 8);
-            hits[nHits++] = {nAlong, nPixel};
-        };
         const int64_t dx = int64_t(s.b.x) - s.a.x, dy = int64_t(s.b.y) - s.a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
@@ -568,23 +563,24 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPi
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const CPoint p = m_arrCellPoints[k];
                 const uint32_t nPixel = m_pixelCells.arrItems[k];
-                // Its own ends, which every segment meets through their
-                // centres, need no test.
-                if (p == s.a || p == s.b) {
-                    addHit(p == s.a ? Int128(0) : Int128(dx) * dx + Int128(dy) * dy, nPixel | kExactHit);
-                    continue;
+                // A segment meets its own ends through their centres: only
+                // the other pixels take the exact tests.
+                bool bExact = p == s.a || p == s.b;
+                if (!bExact) {
+                    const EPixelContact eContact = PixelContact(s.a, s.b, p);
+                    if (eContact != kMeetsPixel) {
+                        if (eContact == kTouchesCorner)
+                            cornerTouches.push_back({uint32_t(i), nPixel});
+                        continue;
+                    }
+                    bExact = Cross(s.a, s.b, p) == 0;
+                    if (!bExact && m_arrHot[nPixel])
+                        m_arrBent[i] = 1;
                 }
-                const EPixelContact eContact = PixelContact(s.a, s.b, p);
-                if (eContact != kMeetsPixel) {
-                    if (eContact == kTouchesCorner)
-                        cornerTouches.push_back({uint32_t(i), nPixel});
-                    continue;
-                }
-                const bool bExact = Cross(s.a, s.b, p) == 0;
-                if (!bExact && m_arrHot[nPixel])
-                    m_arrBent[i] = 1;
-                addHit(Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
-                       nPixel | (bExact ? kExactHit : 0));
+                if (nHits == hits.size())
+                    hits.resize(2 * nHits + 8);
+                hits[nHits++] = {Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
+                                 nPixel | (bExact ? kExactHit : 0)};
             }
         });
         SortSmall(hits.data(), hits.data() + nHits,
