@@ -10,9 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
-#include <new>
-#include <stdexcept>
 
 using namespace zipu;
 
