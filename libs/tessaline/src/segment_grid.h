@@ -13,33 +13,35 @@
 
 namespace tessaline {
 
-// The boundaries along one axis: part 0 is everything below arrStart[0],
-// part k runs from arrStart[k - 1] up to (not including) arrStart[k].
+// The boundaries along one axis: part 0 is everything below the first,
+// part k runs from boundary k - 1 up to (not including) boundary k.
 class CGridAxis {
   public:
     // About nParts parts holding equal shares of the sorted sample, none
     // narrower than nMinWidth.
     void Split(const std::vector<int32_t>& arrSample, size_t nParts, int64_t nMinWidth);
 
-    int32_t Count() const { return int32_t(m_arrStart.size()) + 1; }
-    int64_t Start(int32_t k) const { return m_arrStart[k - 1]; } // k >= 1
+    int32_t Count() const { return int32_t(m_arrStart.size()); }
+    int64_t Start(int32_t k) const { return m_arrStart[k - 1]; } // 1 <= k < Count()
     int32_t PartOf(int64_t v) const {
-        if (m_arrStart.empty() || v < m_arrStart.front())
+        if (v < m_nFirst)
             return 0;
         // A table of equal slots narrows the search to the parts that
         // begin within v's slot: about one, so a scan beats a bisection.
-        const size_t t =
-            std::min<size_t>(size_t(uint64_t(v - m_arrStart.front()) >> m_nShift), m_arrSlot.size() - 2);
+        // The first part beginning after the slot begins above v, and the
+        // sentinel above every value ends the last slot's scan, so the scan
+        // needs no bound of its own.
+        const size_t t = std::min<size_t>(size_t(uint64_t(v - m_nFirst) >> m_nShift), m_arrSlot.size() - 1);
         uint32_t k = m_arrSlot[t];
-        const uint32_t nEnd = m_arrSlot[t + 1];
-        while (k < nEnd && m_arrStart[k] <= v)
+        while (m_arrStart[k] <= v)
             ++k;
         return int32_t(k);
     }
 
   private:
-    std::vector<int64_t> m_arrStart;
+    std::vector<int64_t> m_arrStart; // the boundaries, then INT64_MAX
     std::vector<uint32_t> m_arrSlot; // parts that begin at or before each slot's start
+    int64_t m_nFirst = INT64_MAX;    // the first boundary
     int m_nShift = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include "noder.h"
 #include "radix_sort.h"
+#include "segment_grid.h"
 #include "snap_exact.h"
 
 using namespace tessaline;
@@ -613,6 +614,43 @@ TEST(RadixSort, SortsLikeStdSortInItsOwnMemory) {
             ASSERT_EQ(keys.data(), pMemory)
                 << "mask " << std::hex << nMask << std::dec << ", " << n << " keys";
             ASSERT_EQ(keys, expected) << "mask " << std::hex << nMask << std::dec << ", " << n << " keys";
+        }
+    }
+}
+
+// The part of a value along a grid axis against a count of the boundaries
+// at or below it: evenly spread samples, dense clusters far apart, repeats
+// and a single value, probed at and beside every boundary and far outside.
+TEST(GridAxis, PartIsTheNumberOfBoundariesAtOrBelow) {
+    std::mt19937 random(5);
+    std::vector<std::vector<int32_t>> samples(4);
+    for (int i = 0; i < 3000; ++i)
+        samples[0].push_back(int32_t(random() % 1000000));
+    for (int i = 0; i < 3000; ++i)
+        samples[1].push_back(int32_t(random() % 50) + (i % 3 == 0 ? -2000000000 : i % 3 == 1 ? 7 : 2147483000));
+    for (int i = 0; i < 3000; ++i)
+        samples[2].push_back(int32_t(i / 500) * 1000);
+    samples[3].push_back(42);
+    for (std::vector<int32_t>& sample : samples) {
+        std::sort(sample.begin(), sample.end());
+        for (int64_t nMinWidth : {1, 7, 5000}) {
+            CGridAxis axis;
+            axis.Split(sample, 60, nMinWidth);
+            std::vector<int64_t> bounds;
+            for (int32_t k = 1; k < axis.Count(); ++k)
+                bounds.push_back(axis.Start(k));
+            ASSERT_TRUE(std::is_sorted(bounds.begin(), bounds.end()));
+            std::vector<int64_t> probes = {INT32_MIN - int64_t(2), INT32_MIN, 0, INT32_MAX, INT32_MAX + int64_t(2)};
+            for (int64_t b : bounds)
+                for (int64_t d : {-1, 0, 1})
+                    probes.push_back(b + d);
+            for (int i = 0; i < 200; ++i)
+                probes.push_back(sample[random() % sample.size()] + int64_t(random() % 21) - 10);
+            for (int64_t v : probes) {
+                const int32_t nExpected =
+                    int32_t(std::upper_bound(bounds.begin(), bounds.end(), v) - bounds.begin());
+                ASSERT_EQ(axis.PartOf(v), nExpected) << "value " << v << ", min width " << nMinWidth;
+            }
         }
     }
 }
