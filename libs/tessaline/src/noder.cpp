@@ -119,7 +119,6 @@ class CNoder {
     void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck);
 
   private:
-    template <class Sample> void SizeGrid(size_t nSegments, Sample&& sample);
     void IndexSegments();
     unsigned Parts() const;
     template <class F> void ForEachNearPair(size_t nFirstCell, size_t nEndCell, F&& f) const;
@@ -198,12 +197,14 @@ class CNoder {
     std::vector<uint32_t> m_arrPieceStart;
 };
 
-// Makes the segments of the edges, sizes the grid for them and lists them
-// in the order of the cells of their first ends: the passes over them then
-// meet the cells (and the pixels listed there) one after another instead of
-// in the input's order, which costs a cache miss on almost every step. A
-// counting sort, stable, so the order is the same every time; the result
-// does not depend on it.
+// Makes the segments of the edges, listed in sweep order: the passes over
+// them then meet the pixels (sorted the same way) and the grid cells one
+// after another instead of in the input's order, which costs a cache miss
+// on almost every step. Slices of x of a power-of-two width, holding 16 or
+// more segments on average, are order enough: a counting sort by slice
+// straight from the edges (a second list of the segments costs more than
+// the sort), stable, so the order is the same every time; the result does
+// not depend on it.
 void CNoder::Take(const std::vector<CInputEdge>& edges, CNodingStats& stats) {
     stats = CNodingStats();
     m_bFirstRound = true;
@@ -218,35 +219,35 @@ void CNoder::Take(const std::vector<CInputEdge>& edges, CNodingStats& stats) {
                                    : CSegment{e.a, e.b, uint32_t(e.nRegion)};
     };
     size_t n = 0;
+    int64_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
     for (const CInputEdge& e : edges)
-        n += taken(e);
+        if (taken(e)) {
+            ++n;
+            nMinX = std::min<int64_t>(nMinX, std::min(e.a.x, e.b.x));
+            nMaxX = std::max<int64_t>(nMaxX, std::min(e.a.x, e.b.x));
+        }
     stats.nSegments = n;
     if (n == 0)
         return;
-    const size_t nStep = std::max<size_t>(1, edges.size() / 8192);
-    SizeGrid(n, [&](auto&& f) {
-        for (size_t i = 0; i < edges.size(); i += nStep)
-            if (taken(edges[i]))
-                f(segmentOf(edges[i]));
-    });
-    const size_t nCells = m_grid.CellCount();
-    std::vector<uint32_t> arrCell;
-    arrCell.reserve(n);
-    std::vector<uint32_t> arrStart(nCells + 1, 0);
+    int nShift = 0;
+    while ((uint64_t(nMaxX - nMinX) >> nShift) > n / 16)
+        ++nShift;
+    const size_t nSlices = size_t(uint64_t(nMaxX - nMinX) >> nShift) + 1;
+    const auto slice = [&](const CInputEdge& e) {
+        return size_t(uint64_t(std::min(e.a.x, e.b.x) - nMinX) >> nShift);
+    };
+    std::vector<uint32_t> arrStart(nSlices + 1, 0);
     for (const CInputEdge& e : edges)
-        if (taken(e)) {
-            const CPoint a = segmentOf(e).a;
-            arrCell.push_back(m_grid.Cell(m_grid.Column(a.x), m_grid.Row(a.y)));
-            ++arrStart[arrCell.back() + 1];
-        }
-    for (size_t k = 0; k < nCells; ++k)
+        if (taken(e))
+            ++arrStart[slice(e) + 1];
+    for (size_t k = 0; k < nSlices; ++k)
         arrStart[k + 1] += arrStart[k];
     m_arrSegments.resize(n);
-    for (size_t i = 0, j = 0; i < edges.size(); ++i) {
+    for (size_t i = 0; i < edges.size(); ++i) {
         const CInputEdge& e = edges[i];
         if (!taken(e))
             continue;
-        m_arrSegments[arrStart[arrCell[j++]]++] = segmentOf(e);
+        m_arrSegments[arrStart[slice(e)]++] = segmentOf(e);
         m_arrPixelKeys.push_back(SweepKey(e.a));
         // In a ring the next edge starts where this one ends.
         if (i + 1 == edges.size() || edges[i + 1].a != e.b || !taken(edges[i + 1]))
@@ -290,30 +291,27 @@ void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
     }
 }
 
-// Sizes the grid for nSegments segments: cells about as many, split at
-// quantiles of a sample of the ends, and not much narrower than a typical
-// segment. sample(f) calls f(segment) for the segments of the sample.
-template <class Sample> void CNoder::SizeGrid(size_t nSegments, Sample&& sample) {
+// Sizes the grid for the segments and lists each in its cells.
+void CNoder::IndexSegments() {
+    const size_t n = m_arrSegments.size();
+    // Cells about as many as the segments, split at quantiles of a sample
+    // of the ends, and not much narrower than a typical segment.
+    const size_t nStep = std::max<size_t>(1, n / 8192);
     std::vector<int32_t> arrX, arrY;
     std::vector<int64_t> arrLength;
-    sample([&](const CSegment& s) {
+    for (size_t i = 0; i < n; i += nStep) {
+        const CSegment& s = m_arrSegments[i];
         arrX.push_back(s.a.x);
         arrX.push_back(s.b.x);
         arrY.push_back(s.a.y);
         arrY.push_back(s.b.y);
         arrLength.push_back(std::max(int64_t(s.b.x) - s.a.x, std::abs(int64_t(s.b.y) - s.a.y)));
-    });
-    if (arrLength.empty())
-        arrLength.push_back(0); // the sample met only edges that are not taken
+    }
     std::sort(arrX.begin(), arrX.end());
     std::sort(arrY.begin(), arrY.end());
     std::nth_element(arrLength.begin(), arrLength.begin() + arrLength.size() / 2, arrLength.end());
-    m_grid.Size(arrX, arrY, nSegments, arrLength[arrLength.size() / 2] / 2);
-}
+    m_grid.Size(arrX, arrY, n, arrLength[arrLength.size() / 2] / 2);
 
-// Lists each segment in its cells of the grid.
-void CNoder::IndexSegments() {
-    const size_t n = m_arrSegments.size();
     m_arrBoxListed.resize(n);
     m_segmentCells.Build(m_grid.CellCount(), n, [&](size_t i, auto&& emit) {
         m_arrBoxListed[i] = m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
@@ -455,11 +453,6 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
             CSegment{graph.vertices[graph.edges[i].nFrom], graph.vertices[graph.edges[i].nTo], uint32_t(i)});
     if (m_arrSegments.empty())
         return false;
-    const size_t nStep = std::max<size_t>(1, m_arrSegments.size() / 8192);
-    SizeGrid(m_arrSegments.size(), [&](auto&& f) {
-        for (size_t i = 0; i < m_arrSegments.size(); i += nStep)
-            f(m_arrSegments[i]);
-    });
     IndexSegments();
     return FindCrossings();
 }
