@@ -563,6 +563,10 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPi
         m_pPixelGrid->ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const CPoint p = m_arrCellPoints[k];
+                // A cell lists its pixels in sweep order: none after this
+                // one is within the segment's span of x.
+                if (p.x > s.b.x)
+                    break;
                 const uint32_t nPixel = m_pixelCells.arrItems[k];
                 // A segment meets its own ends through their centres: only
                 // the other pixels take the exact tests.
