@@ -627,7 +627,9 @@ TEST(GridAxis, PartIsTheNumberOfBoundariesAtOrBelow) {
     for (int i = 0; i < 3000; ++i)
         samples[0].push_back(int32_t(random() % 1000000));
     for (int i = 0; i < 3000; ++i)
-        samples[1].push_back(int32_t(random() % 50) + (i % 3 == 0 ? -2000000000 : i % 3 == 1 ? 7 : 2147483000));
+        samples[1].push_back(int32_t(random() % 50) + (i % 3 == 0   ? -2000000000
+                                                       : i % 3 == 1 ? 7
+                                                                    : 2147483000));
     for (int i = 0; i < 3000; ++i)
         samples[2].push_back(int32_t(i / 500) * 1000);
     samples[3].push_back(42);
@@ -640,7 +642,8 @@ TEST(GridAxis, PartIsTheNumberOfBoundariesAtOrBelow) {
             for (int32_t k = 1; k < axis.Count(); ++k)
                 bounds.push_back(axis.Start(k));
             ASSERT_TRUE(std::is_sorted(bounds.begin(), bounds.end()));
-            std::vector<int64_t> probes = {INT32_MIN - int64_t(2), INT32_MIN, 0, INT32_MAX, INT32_MAX + int64_t(2)};
+            std::vector<int64_t> probes = {INT32_MIN - int64_t(2), INT32_MIN, 0, INT32_MAX,
+                                           INT32_MAX + int64_t(2)};
             for (int64_t b : bounds)
                 for (int64_t d : {-1, 0, 1})
                     probes.push_back(b + d);
