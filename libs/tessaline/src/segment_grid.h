@@ -39,9 +39,10 @@ class CGridAxis {
     }
 
   private:
-    std::vector<int64_t> m_arrStart; // the boundaries, then INT64_MAX
-    std::vector<uint32_t> m_arrSlot; // parts that begin at or before each slot's start
-    int64_t m_nFirst = INT64_MAX;    // the first boundary
+    // Unsplit, an axis is one part.
+    std::vector<int64_t> m_arrStart{INT64_MAX}; // the boundaries, then INT64_MAX
+    std::vector<uint32_t> m_arrSlot{0};         // parts that begin at or before each slot's start
+    int64_t m_nFirst = INT64_MAX;               // the first boundary
     int m_nShift = 0;
 };
 

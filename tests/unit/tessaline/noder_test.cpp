@@ -619,9 +619,14 @@ TEST(RadixSort, SortsLikeStdSortInItsOwnMemory) {
 }
 
 // The part of a value along a grid axis against a count of the boundaries
-// at or below it: evenly spread samples, dense clusters far apart, repeats
-// and a single value, probed at and beside every boundary and far outside.
+// at or below it: an axis not split yet, evenly spread samples, dense
+// clusters far apart, repeats and a single value, probed at and beside
+// every boundary and far outside.
 TEST(GridAxis, PartIsTheNumberOfBoundariesAtOrBelow) {
+    const CGridAxis unsplit;
+    EXPECT_EQ(unsplit.Count(), 1);
+    EXPECT_EQ(unsplit.PartOf(INT32_MIN), 0);
+    EXPECT_EQ(unsplit.PartOf(INT32_MAX), 0);
     std::mt19937 random(5);
     std::vector<std::vector<int32_t>> samples(4);
     for (int i = 0; i < 3000; ++i)
