@@ -23,12 +23,27 @@ bool IsInside(int nOperation, const int32_t* pWinding) {
     }
 }
 
+uint32_t CWindingSweep::TakeSlot(const int32_t* pWinding) {
+    uint32_t nSlot;
+    if (m_freeSlots.empty()) {
+        nSlot = uint32_t(m_slotWindings.size() / kRegionCount);
+        m_slotWindings.insert(m_slotWindings.end(), pWinding, pWinding + kRegionCount);
+        return nSlot;
+    }
+    nSlot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+    std::copy(pWinding, pWinding + kRegionCount, &m_slotWindings[size_t(nSlot) * kRegionCount]);
+    return nSlot;
+}
+
 void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides) {
     const std::vector<CPoint>& vertices = graph.vertices;
     const std::vector<CNodedEdge>& edges = graph.edges;
     sides.assign(edges.size(), 0);
-    m_above.assign(edges.size() * kRegionCount, 0);
     m_active.clear();
+    m_slotOf.resize(edges.size());
+    m_slotWindings.clear();
+    m_freeSlots.clear();
 
     size_t nEdge = 0, nHint = 0;
     int32_t winding[kRegionCount];
@@ -44,12 +59,13 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
             m_active.begin() + std::ptrdiff_t(GallopPartitionPoint(m_active.size(), nHint, below));
         auto itHigh = itLow;
         while (itHigh != m_active.end() && edges[*itHigh].nTo == v) {
+            m_freeSlots.push_back(m_slotOf[*itHigh]);
             ++itHigh;
         }
         if (itLow == m_active.begin()) {
             std::fill(winding, winding + kRegionCount, 0);
         } else {
-            const int32_t* pAbove = &m_above[size_t(itLow[-1]) * kRegionCount];
+            const int32_t* pAbove = &m_slotWindings[size_t(m_slotOf[itLow[-1]]) * kRegionCount];
             std::copy(pAbove, pAbove + kRegionCount, winding);
         }
 
@@ -66,7 +82,7 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
             sides[nEdge] = uint8_t((bRight ? kInsideRight : 0) | (bLeft ? kInsideLeft : 0));
             bRight = bLeft;
             if (vertices[edge.nTo].x != pt.x) {
-                std::copy(winding, winding + kRegionCount, &m_above[nEdge * kRegionCount]);
+                m_slotOf[nEdge] = TakeSlot(winding);
                 m_entering.push_back(static_cast<uint32_t>(nEdge));
             }
         }
