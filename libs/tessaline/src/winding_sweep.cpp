@@ -24,13 +24,11 @@ bool IsInside(int nOperation, const int32_t* pWinding) {
 }
 
 uint32_t CWindingSweep::TakeSlot(const int32_t* pWinding) {
-    uint32_t nSlot;
     if (m_freeSlots.empty()) {
-        nSlot = uint32_t(m_slotWindings.size() / kRegionCount);
         m_slotWindings.insert(m_slotWindings.end(), pWinding, pWinding + kRegionCount);
-        return nSlot;
+        return uint32_t(m_slotWindings.size() / kRegionCount - 1);
     }
-    nSlot = m_freeSlots.back();
+    const uint32_t nSlot = m_freeSlots.back();
     m_freeSlots.pop_back();
     std::copy(pWinding, pWinding + kRegionCount, &m_slotWindings[size_t(nSlot) * kRegionCount]);
     return nSlot;
