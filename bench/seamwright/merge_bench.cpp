@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "block_cache.h"
 #include "counting_allocator.h"
 #include "job_encoder.h"
 #include "job_generator.h"
@@ -81,7 +82,10 @@ struct CMeasure {
     bool bOk = false;
     std::string strError;
     double dSeconds = 0;
-    size_t nPeakBytes = 0; // above what was in use before the engine was made
+    // Above what was in use before the engine was made: the heap's peak plus
+    // the most the engine's block cache held (which may come at another
+    // moment, so this is an upper bound).
+    size_t nPeakBytes = 0;
     polygon_check::CRings rings;
 };
 
@@ -91,6 +95,7 @@ CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation
     CMeasure measure;
     const size_t nBase = counting_allocator::CurrentBytes();
     counting_allocator::ResetPeak();
+    tessaline::ResetBlockCachePeak();
     const auto tStart = std::chrono::steady_clock::now();
     try {
         RingList list;
@@ -106,7 +111,8 @@ CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation
             engine.Merge(nOperation, Form::Separate, list);
         }
         measure.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-        measure.nPeakBytes = counting_allocator::PeakBytes() - nBase;
+        measure.nPeakBytes =
+            counting_allocator::PeakBytes() - nBase + tessaline::BlockCacheStats().nPeakTouchedBytes;
         measure.rings = polygon_check::FromRingList(list);
         measure.bOk = true;
     } catch (const std::exception& e) {

@@ -12,7 +12,7 @@ const uint32_t kNone = 0xffffffffu;
 
 } // namespace
 
-CPoint CKeyholeWriter::Previous(const std::vector<CPoint>& vertices, const CResultRings& rings,
+CPoint CKeyholeWriter::Previous(const CArray<CPoint>& vertices, const CResultRings& rings,
                                 uint32_t nPos) const {
     const uint32_t r = m_ringOf[nPos];
     const size_t nBegin = rings.RingBegin(r);
@@ -27,7 +27,7 @@ uint32_t CKeyholeWriter::Following(const CResultRings& rings, uint32_t nPos) con
 // The place of the cut's far vertex, among the rings of the hole's outline,
 // whose inside corner holds the direction towards the hole (rings may touch
 // at a vertex), or the place of the touching ring.
-uint32_t CKeyholeWriter::FindTarget(const std::vector<CPoint>& vertices, const CResultRings& rings,
+uint32_t CKeyholeWriter::FindTarget(const CArray<CPoint>& vertices, const CResultRings& rings,
                                     const CRingNesting& nesting, uint32_t nHole) const {
     const uint32_t nOutline = nesting.outlines[nHole];
     const uint32_t nVertex = nesting.cutTo[nHole];
@@ -56,8 +56,8 @@ uint32_t CKeyholeWriter::FindTarget(const std::vector<CPoint>& vertices, const C
     return nFallback;
 }
 
-void CKeyholeWriter::Write(const std::vector<CPoint>& vertices, const CResultRings& rings,
-                           const CRingNesting& nesting, const std::vector<uint8_t>& keep, CRingList& result) {
+void CKeyholeWriter::Write(const CArray<CPoint>& vertices, const CResultRings& rings,
+                           const CRingNesting& nesting, const CArray<uint8_t>& keep, CRingList& result) {
     const size_t nRings = rings.RingCount();
     const size_t nPlaces = rings.vertices.size();
     m_ringOf.resize(nPlaces);
@@ -74,7 +74,7 @@ void CKeyholeWriter::Write(const std::vector<CPoint>& vertices, const CResultRin
     }
     m_places.resize(nPlaces);
     {
-        std::vector<uint32_t> fill(m_placeStart.begin(), m_placeStart.end() - 1);
+        CArray<uint32_t> fill(m_placeStart.begin(), m_placeStart.end() - 1);
         for (size_t k = 0; k < nPlaces; ++k) {
             m_places[fill[rings.vertices[k]]++] = static_cast<uint32_t>(k);
         }

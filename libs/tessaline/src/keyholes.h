@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_cache.h"
 #include "engine_types.h"
 #include "ring_builder.h"
 #include "ring_nesting.h"
@@ -19,22 +20,22 @@ namespace tessaline {
 class CKeyholeWriter {
   public:
     // Appends one ring per outline i with keep[i] set, counter-clockwise.
-    void Write(const std::vector<CPoint>& vertices, const CResultRings& rings, const CRingNesting& nesting,
-               const std::vector<uint8_t>& keep, CRingList& result);
+    void Write(const CArray<CPoint>& vertices, const CResultRings& rings, const CRingNesting& nesting,
+               const CArray<uint8_t>& keep, CRingList& result);
 
   private:
-    uint32_t FindTarget(const std::vector<CPoint>& vertices, const CResultRings& rings,
+    uint32_t FindTarget(const CArray<CPoint>& vertices, const CResultRings& rings,
                         const CRingNesting& nesting, uint32_t nHole) const;
-    CPoint Previous(const std::vector<CPoint>& vertices, const CResultRings& rings, uint32_t nPos) const;
+    CPoint Previous(const CArray<CPoint>& vertices, const CResultRings& rings, uint32_t nPos) const;
     uint32_t Following(const CResultRings& rings, uint32_t nPos) const;
 
-    std::vector<uint32_t> m_ringOf;     // per ring position: its ring
-    std::vector<uint32_t> m_placeStart; // per arrangement vertex: first of its ring positions
-    std::vector<uint32_t> m_places;
-    std::vector<uint32_t> m_halfAt;    // per half cut: the ring position it leaves from
-    std::vector<uint32_t> m_order;     // half cuts sorted by position, then clockwise
-    std::vector<uint32_t> m_slotOf;    // per half cut: its index in m_order
-    std::vector<uint32_t> m_firstHalf; // per ring position: first index in m_order, or none
+    CArray<uint32_t> m_ringOf;     // per ring position: its ring
+    CArray<uint32_t> m_placeStart; // per arrangement vertex: first of its ring positions
+    CArray<uint32_t> m_places;
+    CArray<uint32_t> m_halfAt;    // per half cut: the ring position it leaves from
+    CArray<uint32_t> m_order;     // half cuts sorted by position, then clockwise
+    CArray<uint32_t> m_slotOf;    // per half cut: its index in m_order
+    CArray<uint32_t> m_firstHalf; // per ring position: first index in m_order, or none
 };
 
 } // namespace tessaline

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "arc_flattener.h"
+#include "block_cache.h"
 #include "exact.h"
 #include "keyholes.h"
 #include "noded_graph.h"
@@ -76,7 +77,7 @@ size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& b
     return nEdges;
 }
 
-void AddRingEdges(const CPoint* pPoints, size_t nCount, uint8_t nRegion, std::vector<CInputEdge>& edges) {
+void AddRingEdges(const CPoint* pPoints, size_t nCount, uint8_t nRegion, CArray<CInputEdge>& edges) {
     for (size_t i = 0; i < nCount; ++i) {
         edges.push_back(CInputEdge{pPoints[i], pPoints[i + 1 == nCount ? 0 : i + 1], nRegion});
     }
@@ -166,7 +167,7 @@ struct CTopology {
     CResultRings rings;
 
     // Takes the edges: they are freed once the noder has read them.
-    void Compute(std::vector<CInputEdge>&& edges, int nOperation) {
+    void Compute(CArray<CInputEdge>&& edges, int nOperation) {
         NodeEdges(std::move(edges), graph, nParts);
         CWindingSweep().Run(graph, nOperation, sides);
         CRingBuilder().Build(graph, sides, rings);
@@ -185,7 +186,7 @@ struct CTopology {
 // or a lobe of a self-crossing ring that does, must not cancel another
 // ring's cover. A ring that is not known to be simple is resolved on its own
 // first (each lobe kept); its rings have exactly that property.
-void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, std::vector<CInputEdge>& edges,
+void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, CArray<CInputEdge>& edges,
                    CTopology& scratch) {
     Int128 nArea = 0;
     for (size_t i = 1; i + 1 < ring.size(); ++i) {
@@ -200,7 +201,7 @@ void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, std::vector<CInpu
         }
         return;
     }
-    std::vector<CInputEdge> own;
+    CArray<CInputEdge> own;
     AddRingEdges(ring.data(), ring.size(), 0, own);
     scratch.Compute(std::move(own), 1);
     for (size_t i = 0; i < scratch.rings.RingCount(); ++i) {
@@ -213,7 +214,7 @@ void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, std::vector<CInpu
 // corner, or shrinks it by taking them away. Throws when the offset would
 // reach beyond the 32-bit plane: no answer is safer than a clipped one.
 void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flattener) {
-    std::vector<CInputEdge> edges;
+    CArray<CInputEdge> edges;
     edges.reserve(4 * topology.rings.vertices.size());
     COffsetBuilder builder(double(nOffset), flattener);
     const uint8_t nPieces = nOffset > 0 ? 0 : 1;
@@ -230,12 +231,12 @@ void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flat
 
 void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRingList& result) {
     const CResultRings& rings = topology.rings;
-    const std::vector<CPoint>& vertices = topology.graph.vertices;
+    const CArray<CPoint>& vertices = topology.graph.vertices;
     CRingNesting nesting;
     CRingNester().Nest(vertices, rings, nesting);
 
     // Outlines are measured by their own area, holes not taken off.
-    std::vector<uint8_t> keep(rings.RingCount(), 1);
+    CArray<uint8_t> keep(rings.RingCount(), 1);
     const Int128 nTwiceMin = 2 * Int128(std::max(nMinArea, 0));
     for (size_t i = 0; i < rings.RingCount(); ++i) {
         if (!rings.holes[i] && nTwiceMin > 0) {
@@ -249,7 +250,7 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
         return;
     }
     // Holes grouped by their outline, each outline followed by its holes.
-    std::vector<uint32_t> starts(rings.RingCount() + 1, 0), holes;
+    CArray<uint32_t> starts(rings.RingCount() + 1, 0), holes;
     for (size_t i = 0; i < rings.RingCount(); ++i) {
         if (rings.holes[i] && nesting.outlines[i] < rings.RingCount()) {
             ++starts[nesting.outlines[i] + 1];
@@ -260,7 +261,7 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
     }
     holes.resize(starts.back());
     {
-        std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+        CArray<uint32_t> fill(starts.begin(), starts.end() - 1);
         for (size_t i = 0; i < rings.RingCount(); ++i) {
             if (rings.holes[i] && nesting.outlines[i] < rings.RingCount()) {
                 holes[fill[nesting.outlines[i]]++] = static_cast<uint32_t>(i);
@@ -347,6 +348,9 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     if (nOperation < 1 || nOperation > 4) {
         throw CMergeError("unknown merge operation");
     }
+    // The merge's big arrays reuse each other's memory; it is all freed
+    // when the merge ends.
+    const CBlockCacheScope cache;
     const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
                                                                : kDefaultArcTolerance);
 
@@ -361,10 +365,10 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
             size_t(std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), m_words.size() * k / nParts) -
                    m_blockEnds.begin());
     firstBlocks[0] = 0;
-    std::vector<CInputEdge> edges;
-    std::vector<std::vector<CInputEdge>> partEdges(nParts);
+    CArray<CInputEdge> edges;
+    std::vector<CArray<CInputEdge>> partEdges(nParts);
     RunParts(nParts, [&](unsigned k) {
-        std::vector<CInputEdge>& out = k == 0 ? edges : partEdges[k];
+        CArray<CInputEdge>& out = k == 0 ? edges : partEdges[k];
         // Part 0's list gets room for every part's edges, as they join it.
         out.reserve(EdgeBound(m_words, m_blockEnds, firstBlocks[k], k == 0 ? nBlocks : firstBlocks[k + 1],
                               flattener));
@@ -381,7 +385,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
             }
         }
     });
-    JoinParts(edges, nParts, [&](unsigned k) -> std::vector<CInputEdge>& { return partEdges[k]; });
+    JoinParts(edges, nParts, [&](unsigned k) -> CArray<CInputEdge>& { return partEdges[k]; });
     CTopology topology;
     topology.nParts = m_nParts;
     topology.Compute(std::move(edges), nOperation);

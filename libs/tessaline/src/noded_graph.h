@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_cache.h"
 #include "engine_types.h"
 
 namespace tessaline {
@@ -42,8 +43,8 @@ struct CNodedEdge {
 // edges leaving each vertex rightwards are contiguous and ordered from the
 // lowest to the highest.
 struct CNodedGraph {
-    std::vector<CPoint> vertices;
-    std::vector<CNodedEdge> edges;
+    CArray<CPoint> vertices;
+    CArray<CNodedEdge> edges;
 
     void Clear() {
         vertices.clear();

@@ -115,7 +115,7 @@ class CNoder {
     explicit CNoder(unsigned nParts) : m_nParts(nParts) {}
 
     // The segments of the edges, then the arrangement made of them.
-    void Take(const std::vector<CInputEdge>& edges, CNodingStats& stats);
+    template <class Edges> void Take(const Edges& edges, CNodingStats& stats);
     void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck);
 
   private:
@@ -129,8 +129,8 @@ class CNoder {
     bool FindDefects(const CNodedGraph& graph);
     void SetPixels();
     void FindHits();
-    void FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPixels,
-                    std::vector<std::pair<uint32_t, uint32_t>>& cornerTouches, std::vector<CHit>& hits);
+    void FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
+                    CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits);
     void SpreadHeat();
     template <class F> void ForEachPiece(F&& f) const;
     void Snap();
@@ -143,18 +143,18 @@ class CNoder {
     // the repair round (nSource indexes m_arrSourceEdges).
     bool m_bFirstRound = true;
     unsigned m_nParts;
-    std::vector<CNodedEdge> m_arrSourceEdges;
+    CArray<CNodedEdge> m_arrSourceEdges;
 
-    std::vector<CSegment> m_arrSegments;
-    std::vector<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
+    CArray<CSegment> m_arrSegments;
+    CArray<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
     CSegmentGrid m_grid;
     CCellBuckets m_segmentCells;
 
     // A list of crossings' keys as FindCrossings adds them (see AddKey).
     struct CKeyList {
-        std::vector<uint64_t>& keys;
-        std::vector<uint64_t>& scratch; // for sorting keys
-        std::vector<uint64_t> recent = std::vector<uint64_t>(size_t(1) << kRecentBits, ~uint64_t(0));
+        CArray<uint64_t>& keys;
+        CArray<uint64_t>& scratch; // for sorting keys
+        CArray<uint64_t> recent = CArray<uint64_t>(size_t(1) << kRecentBits, ~uint64_t(0));
         size_t nCompactAt = kCompactFrom;
 
         void Restart() {
@@ -167,34 +167,34 @@ class CNoder {
     };
     // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
     // m_arrHotKeys, and after SetPixels flagged in m_arrHot.
-    std::vector<uint64_t> m_arrPixelKeys;
-    std::vector<uint64_t> m_arrHotKeys;
+    CArray<uint64_t> m_arrPixelKeys;
+    CArray<uint64_t> m_arrHotKeys;
     CKeyList m_pixelList{m_arrPixelKeys, m_arrScratch};
     CKeyList m_hotList{m_arrHotKeys, m_arrScratch};
-    std::vector<uint64_t> m_arrScratch;
-    std::vector<uint8_t> m_arrHot;
+    CArray<uint64_t> m_arrScratch;
+    CArray<uint8_t> m_arrHot;
     CSegmentGrid m_pixelGrid;
     const CSegmentGrid* m_pPixelGrid = &m_grid; // m_grid or m_pixelGrid
     CCellBuckets m_pixelCells;
-    std::vector<CPoint> m_arrCellPoints; // the point of each m_pixelCells item
+    CArray<CPoint> m_arrCellPoints; // the point of each m_pixelCells item
     // Hot pixels added by the repair rounds, kept for the later rounds.
-    std::vector<uint64_t> m_arrRepairKeys;
+    CArray<uint64_t> m_arrRepairKeys;
 
     // The pixels each segment meets, in order along it: those of segment i
     // are m_arrHitPixels[m_arrHitStart[i] .. m_arrHitStart[i + 1]).
-    std::vector<uint32_t> m_arrHitStart;
-    std::vector<uint32_t> m_arrHitPixels;
-    std::vector<uint8_t> m_arrBent;
+    CArray<uint32_t> m_arrHitStart;
+    CArray<uint32_t> m_arrHitPixels;
+    CArray<uint8_t> m_arrBent;
     // (segment, pixel) where the segment runs through a corner of the pixel
     // and misses it, in segment order: a piece of the bent segment may run
     // through the pixel's centre.
-    std::vector<std::pair<uint32_t, uint32_t>> m_arrCornerTouches;
-    std::vector<CHit> m_arrHits;
+    CArray<std::pair<uint32_t, uint32_t>> m_arrCornerTouches;
+    CArray<CHit> m_arrHits;
 
     // Pieces grouped by their first pixel u:
     // m_arrPieces[m_arrPieceStart[u] .. m_arrPieceStart[u + 1]).
-    std::vector<uint64_t> m_arrPieces;
-    std::vector<uint32_t> m_arrPieceStart;
+    CArray<uint64_t> m_arrPieces;
+    CArray<uint32_t> m_arrPieceStart;
 };
 
 // Makes the segments of the edges, listed in sweep order: the passes over
@@ -205,7 +205,7 @@ class CNoder {
 // straight from the edges (a second list of the segments costs more than
 // the sort), stable, so the order is the same every time; the result does
 // not depend on it.
-void CNoder::Take(const std::vector<CInputEdge>& edges, CNodingStats& stats) {
+template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats) {
     stats = CNodingStats();
     m_bFirstRound = true;
     m_arrSegments.clear();
@@ -236,7 +236,7 @@ void CNoder::Take(const std::vector<CInputEdge>& edges, CNodingStats& stats) {
     const auto slice = [&](const CInputEdge& e) {
         return size_t(uint64_t(std::min(e.a.x, e.b.x) - nMinX) >> nShift);
     };
-    std::vector<uint32_t> arrStart(nSlices + 1, 0);
+    CArray<uint32_t> arrStart(nSlices + 1, 0);
     for (const CInputEdge& e : edges)
         if (taken(e))
             ++arrStart[slice(e) + 1];
@@ -361,12 +361,12 @@ bool CNoder::FindCrossings() {
     const size_t nCells = m_grid.CellCount();
     const unsigned nParts = Parts();
     struct CPart {
-        std::vector<uint64_t> pixels, hot, scratch;
+        CArray<uint64_t> pixels, hot, scratch;
         bool bFound = false;
     };
-    std::vector<CPart> parts(nParts);
-    std::vector<size_t> bounds(nParts + 1, nCells);
-    const std::vector<uint32_t>& starts = m_segmentCells.arrStart;
+    CArray<CPart> parts(nParts);
+    CArray<size_t> bounds(nParts + 1, nCells);
+    const CArray<uint32_t>& starts = m_segmentCells.arrStart;
     for (unsigned k = 0; k < nParts; ++k)
         bounds[k] =
             size_t(std::lower_bound(starts.begin(), starts.end() - 1, uint64_t(starts.back()) * k / nParts) -
@@ -386,8 +386,8 @@ bool CNoder::FindCrossings() {
         pixels.nCompactAt = hot.nCompactAt = nCompactAt / nParts;
         scan(pixels, hot);
     });
-    JoinParts(m_arrPixelKeys, nParts, [&](unsigned k) -> std::vector<uint64_t>& { return parts[k].pixels; });
-    JoinParts(m_arrHotKeys, nParts, [&](unsigned k) -> std::vector<uint64_t>& { return parts[k].hot; });
+    JoinParts(m_arrPixelKeys, nParts, [&](unsigned k) -> CArray<uint64_t>& { return parts[k].pixels; });
+    JoinParts(m_arrHotKeys, nParts, [&](unsigned k) -> CArray<uint64_t>& { return parts[k].hot; });
     bool bFound = false;
     for (const CPart& part : parts)
         bFound = bFound || part.bFound;
@@ -410,7 +410,7 @@ void CNoder::AddKey(CKeyList& list, uint64_t nKey) {
     if (nRecent == nKey)
         return;
     nRecent = nKey;
-    std::vector<uint64_t>& keys = list.keys;
+    CArray<uint64_t>& keys = list.keys;
     if (keys.size() >= list.nCompactAt) {
         RadixSort(keys, list.scratch);
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -516,11 +516,11 @@ void CNoder::FindHits() {
     // others from 0 in lists of their own, joined in order.
     const unsigned nParts = Parts();
     struct CPart {
-        std::vector<uint32_t> hitPixels;
-        std::vector<std::pair<uint32_t, uint32_t>> cornerTouches;
-        std::vector<CHit> hits;
+        CArray<uint32_t> hitPixels;
+        CArray<std::pair<uint32_t, uint32_t>> cornerTouches;
+        CArray<CHit> hits;
     };
-    std::vector<CPart> parts(nParts);
+    CArray<CPart> parts(nParts);
     const auto first = [&](unsigned k) { return n * k / nParts; };
     RunParts(nParts, [&](unsigned k) {
         if (k == 0) {
@@ -539,18 +539,16 @@ void CNoder::FindHits() {
             m_arrHitStart[i] += nBase;
         nBase += uint32_t(parts[k].hitPixels.size());
     }
-    JoinParts(m_arrHitPixels, nParts,
-              [&](unsigned k) -> std::vector<uint32_t>& { return parts[k].hitPixels; });
-    JoinParts(m_arrCornerTouches, nParts, [&](unsigned k) -> std::vector<std::pair<uint32_t, uint32_t>>& {
-        return parts[k].cornerTouches;
-    });
+    JoinParts(m_arrHitPixels, nParts, [&](unsigned k) -> CArray<uint32_t>& { return parts[k].hitPixels; });
+    JoinParts(m_arrCornerTouches, nParts,
+              [&](unsigned k) -> CArray<std::pair<uint32_t, uint32_t>>& { return parts[k].cornerTouches; });
     m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
 }
 
 // FindHits for segments [nBegin, nEnd): their hits appended to hitPixels
 // (m_arrHitStart[i] counts from the list's start) and cornerTouches.
-void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, std::vector<uint32_t>& hitPixels,
-                        std::vector<std::pair<uint32_t, uint32_t>>& cornerTouches, std::vector<CHit>& hits) {
+void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
+                        CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits) {
     for (size_t i = nBegin; i < nEnd; ++i) {
         const CSegment& s = m_arrSegments[i];
         m_arrHitStart[i] = uint32_t(hitPixels.size());
@@ -628,7 +626,7 @@ void CNoder::SpreadHeat() {
 template <class F> void CNoder::ForEachPiece(F&& f) const {
     const auto* pTouch = m_arrCornerTouches.data();
     const auto* pTouchEnd = pTouch + m_arrCornerTouches.size();
-    std::vector<CHit> arrInside;
+    CArray<CHit> arrInside;
     for (size_t i = 0; i < m_arrSegments.size(); ++i) {
         while (pTouch != pTouchEnd && pTouch->first < i)
             ++pTouch;
@@ -695,18 +693,18 @@ void CNoder::Snap() {
 // Frees what the pieces were made from before the graph is made of them,
 // so that both are not held at once. A repair round makes them anew.
 void CNoder::ReleaseSnapping() {
-    std::vector<CSegment>().swap(m_arrSegments);
-    std::vector<uint8_t>().swap(m_arrBoxListed);
+    CArray<CSegment>().swap(m_arrSegments);
+    CArray<uint8_t>().swap(m_arrBoxListed);
     m_segmentCells = CCellBuckets();
     m_pixelCells = CCellBuckets();
-    std::vector<CPoint>().swap(m_arrCellPoints);
-    std::vector<uint8_t>().swap(m_arrHot);
-    std::vector<uint32_t>().swap(m_arrHitStart);
-    std::vector<uint32_t>().swap(m_arrHitPixels);
-    std::vector<uint8_t>().swap(m_arrBent);
-    std::vector<std::pair<uint32_t, uint32_t>>().swap(m_arrCornerTouches);
-    std::vector<CHit>().swap(m_arrHits);
-    std::vector<uint64_t>().swap(m_arrScratch);
+    CArray<CPoint>().swap(m_arrCellPoints);
+    CArray<uint8_t>().swap(m_arrHot);
+    CArray<uint32_t>().swap(m_arrHitStart);
+    CArray<uint32_t>().swap(m_arrHitPixels);
+    CArray<uint8_t>().swap(m_arrBent);
+    CArray<std::pair<uint32_t, uint32_t>>().swap(m_arrCornerTouches);
+    CArray<CHit>().swap(m_arrHits);
+    CArray<uint64_t>().swap(m_arrScratch);
 }
 
 void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
@@ -725,7 +723,7 @@ void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
 void CNoder::Build(CNodedGraph& graph) {
     graph.Clear();
     const size_t nPixels = m_arrPixelKeys.size();
-    std::vector<uint32_t> arrNewIndex(nPixels + 1, 0);
+    CArray<uint32_t> arrNewIndex(nPixels + 1, 0);
     // The edges are at most the pieces; memory reserved and not written to
     // costs nothing.
     graph.edges.reserve(m_arrPieces.size());
@@ -761,7 +759,7 @@ void CNoder::Build(CNodedGraph& graph) {
     }
     // The edges of one vertex all leave rightwards (or straight up), so
     // the cross product orders them counter-clockwise from straight down.
-    const std::vector<CPoint>& v = graph.vertices;
+    const CArray<CPoint>& v = graph.vertices;
     for (size_t i = 0; i < graph.edges.size();) {
         size_t j = i + 1;
         while (j < graph.edges.size() && graph.edges[j].nFrom == graph.edges[i].nFrom)
@@ -794,11 +792,11 @@ void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph) {
     NodeEdges(edges, graph, nullptr, false);
 }
 
-void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts) {
+void NodeEdges(CArray<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts) {
     CNodingStats stats;
     CNoder noder(nParts);
     noder.Take(edges, stats);
-    std::vector<CInputEdge>().swap(edges);
+    CArray<CInputEdge>().swap(edges);
     noder.Run(graph, stats, false);
 }
 

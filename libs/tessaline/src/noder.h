@@ -22,7 +22,7 @@ namespace tessaline {
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph);
 // The same, freeing the edges once they are read, so that a large input and
 // its arrangement are not held at once; nParts as below.
-void NodeEdges(std::vector<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts = 0);
+void NodeEdges(CArray<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts);
 
 // What one run did, for tests and benchmarks.
 struct CNodingStats {

@@ -51,15 +51,15 @@ template <class F> void RunParts(unsigned nParts, F&& part) {
 // Appends the lists of parts 1 .. nParts - 1 to out (where part 0 wrote
 // its own), in order and with one allocation, freeing each; listOf(k) is
 // part k's list.
-template <class T, class ListOf> void JoinParts(std::vector<T>& out, unsigned nParts, ListOf&& listOf) {
+template <class List, class ListOf> void JoinParts(List& out, unsigned nParts, ListOf&& listOf) {
     size_t nTotal = out.size();
     for (unsigned k = 1; k < nParts; ++k)
         nTotal += listOf(k).size();
     out.reserve(nTotal);
     for (unsigned k = 1; k < nParts; ++k) {
-        std::vector<T>& list = listOf(k);
+        List& list = listOf(k);
         out.insert(out.end(), list.begin(), list.end());
-        std::vector<T>().swap(list);
+        List().swap(list);
     }
 }
 

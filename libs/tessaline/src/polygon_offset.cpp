@@ -21,7 +21,7 @@ bool COffsetBuilder::Shifted(CPoint pt, double dx, double dy) {
     return true;
 }
 
-void COffsetBuilder::AddPiece(uint8_t nRegion, std::vector<CInputEdge>& edges) {
+void COffsetBuilder::AddPiece(uint8_t nRegion, CArray<CInputEdge>& edges) {
     const size_t n = m_piece.size();
     Int128 nArea = 0;
     for (size_t i = 1; i + 1 < n; ++i) {
@@ -37,7 +37,7 @@ void COffsetBuilder::AddPiece(uint8_t nRegion, std::vector<CInputEdge>& edges) {
 }
 
 bool COffsetBuilder::AddRing(const CPoint* pPoints, size_t nCount, uint8_t nRegion,
-                             std::vector<CInputEdge>& edges) {
+                             CArray<CInputEdge>& edges) {
     if (nCount < 2) {
         return true;
     }

@@ -24,11 +24,11 @@ class COffsetBuilder {
     // interior lies on the left of the ring (outlines counter-clockwise,
     // holes clockwise). False when a piece would reach beyond the 32-bit
     // plane.
-    bool AddRing(const CPoint* pPoints, size_t nCount, uint8_t nRegion, std::vector<CInputEdge>& edges);
+    bool AddRing(const CPoint* pPoints, size_t nCount, uint8_t nRegion, CArray<CInputEdge>& edges);
 
   private:
     bool Shifted(CPoint pt, double dx, double dy);
-    void AddPiece(uint8_t nRegion, std::vector<CInputEdge>& edges);
+    void AddPiece(uint8_t nRegion, CArray<CInputEdge>& edges);
 
     double m_dDistance;
     double m_dSide;

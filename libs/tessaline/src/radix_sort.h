@@ -14,7 +14,7 @@ namespace tessaline {
 // that are the same in every key are skipped. arrScratch is resized to
 // keys.size(). Each vector keeps its own memory, so what the caller
 // reserved stays where it put it whatever the number of passes.
-inline void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& arrScratch) {
+template <class Keys> void RadixSort(Keys& keys, Keys& arrScratch) {
     constexpr int kBits = 11, kDigits = (64 + kBits - 1) / kBits;
     constexpr size_t kValues = size_t(1) << kBits;
     const size_t n = keys.size();

@@ -18,8 +18,8 @@ bool IsResult(uint8_t nSides) {
 } // namespace
 
 void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings) {
-    const std::vector<CPoint>& vertices = graph.vertices;
-    const std::vector<CNodedEdge>& edges = graph.edges;
+    const CArray<CPoint>& vertices = graph.vertices;
+    const CArray<CNodedEdge>& edges = graph.edges;
     const size_t nVertices = vertices.size();
 
     // Result edges round each vertex. Filled in edge order, a vertex first
@@ -37,7 +37,7 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
     }
     m_slots.resize(m_starts[nVertices]);
     {
-        std::vector<uint32_t>& fill = m_path; // reused as the fill cursor
+        CArray<uint32_t>& fill = m_path; // reused as the fill cursor
         fill.assign(m_starts.begin(), m_starts.end() - 1);
         for (size_t e = 0; e < edges.size(); ++e) {
             if (IsResult(sides[e])) {
@@ -112,7 +112,7 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
 
 void CRingBuilder::EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
                             CResultRings& rings) {
-    const std::vector<CPoint>& vertices = graph.vertices;
+    const CArray<CPoint>& vertices = graph.vertices;
     const size_t nBegin = rings.vertices.size();
     // A vertex where only this ring passes and that lies on the straight way
     // between its neighbours adds nothing; where other rings touch, it stays

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_cache.h"
 #include "noded_graph.h"
 
 namespace tessaline {
@@ -14,9 +15,9 @@ namespace tessaline {
 // keeps the result's inside on its left: outlines run counter-clockwise,
 // holes clockwise. Rings may touch each other at vertices, never cross.
 struct CResultRings {
-    std::vector<uint32_t> vertices;
-    std::vector<size_t> ends;   // ring i is vertices[ends[i-1] .. ends[i])
-    std::vector<uint8_t> holes; // 1 for a clockwise ring
+    CArray<uint32_t> vertices;
+    CArray<size_t> ends;   // ring i is vertices[ends[i-1] .. ends[i])
+    CArray<uint8_t> holes; // 1 for a clockwise ring
 
     size_t RingCount() const { return ends.size(); }
     size_t RingBegin(size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
@@ -42,11 +43,11 @@ class CRingBuilder {
     void EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
                   CResultRings& rings);
 
-    std::vector<uint32_t> m_starts;   // per vertex: first slot of its result edges
-    std::vector<uint32_t> m_slots;    // result edges round each vertex, counter-clockwise
-    std::vector<uint32_t> m_next;     // per edge: the result edge that follows it in its ring
-    std::vector<int32_t> m_pathIndex; // per vertex: position on the walk, -1 when not on it
-    std::vector<uint32_t> m_path;
+    CArray<uint32_t> m_starts;   // per vertex: first slot of its result edges
+    CArray<uint32_t> m_slots;    // result edges round each vertex, counter-clockwise
+    CArray<uint32_t> m_next;     // per edge: the result edge that follows it in its ring
+    CArray<int32_t> m_pathIndex; // per vertex: position on the walk, -1 when not on it
+    CArray<uint32_t> m_path;
 };
 
 } // namespace tessaline

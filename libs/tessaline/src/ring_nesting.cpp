@@ -13,8 +13,7 @@ const uint32_t kNone = 0xffffffffu;
 
 } // namespace
 
-void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& rings,
-                       CRingNesting& nesting) {
+void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting) {
     const size_t nRings = rings.RingCount();
     nesting.outlines.assign(nRings, kNone);
     nesting.cutFrom.assign(nRings, 0);
@@ -107,7 +106,7 @@ void CRingNester::Nest(const std::vector<CPoint>& vertices, const CResultRings& 
                                     : nEnding > 0              ? m_active[nLow]
                                                                : kNone;
 
-        std::vector<uint32_t>& entering = m_entering;
+        CArray<uint32_t>& entering = m_entering;
         entering.clear();
         for (; nEdge < m_edges.size() && m_edges[nEdge].nFrom == u; ++nEdge) {
             if (vertices[m_edges[nEdge].nTo].x != pt.x) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_cache.h"
 #include "engine_types.h"
 #include "ring_builder.h"
 
@@ -14,17 +15,17 @@ namespace tessaline {
 struct CRingNesting {
     // Per ring: for a hole the outline that directly contains it, for an
     // outline itself.
-    std::vector<uint32_t> outlines;
+    CArray<uint32_t> outlines;
     // Per ring: for a hole, the position (index into CResultRings::vertices)
     // of its first vertex in sweep order, and a vertex of its outline or of
     // an earlier hole of the same outline that sees it. The straight cut
     // between them crosses no edge and touches no other vertex.
-    std::vector<size_t> cutFrom;
-    std::vector<uint32_t> cutTo; // arrangement vertex index
+    CArray<size_t> cutFrom;
+    CArray<uint32_t> cutTo; // arrangement vertex index
     // Per hole whose first vertex is also a vertex of the ring directly
     // below it: that ring (cutTo is then the hole's own first vertex, and
     // the hole is joined there without a cut); otherwise none.
-    std::vector<uint32_t> touching;
+    CArray<uint32_t> touching;
 };
 
 // Sweeps the ring edges in vertex order. A hole's parent is found from the
@@ -33,7 +34,7 @@ struct CRingNesting {
 // in a monotone decomposition), which sees the whole strip up to the hole.
 class CRingNester {
   public:
-    void Nest(const std::vector<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting);
+    void Nest(const CArray<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting);
 
   private:
     struct CSweepEdge {
@@ -43,16 +44,16 @@ class CRingNester {
         uint32_t bInsideAbove;
     };
 
-    std::vector<CSweepEdge> m_edges;
-    std::vector<uint32_t> m_groupStart; // per vertex: end of its group in m_edges
-    std::vector<uint32_t> m_helpers;    // per edge with the inside above it
-    std::vector<uint32_t> m_active;
-    std::vector<uint32_t> m_firstOf;      // per ring: position of its sweep-first vertex
-    std::vector<uint32_t> m_starting;     // rings whose first vertex is the current one
-    std::vector<uint32_t> m_order;        // rings sorted by first vertex
-    std::vector<uint32_t> m_entering;     // edges leaving the current vertex
-    std::vector<uint8_t> m_isEvent;       // per arrangement vertex: on a ring
-    std::vector<uint32_t> m_verticalInto; // per arrangement vertex: vertical ring edge ending there
+    CArray<CSweepEdge> m_edges;
+    CArray<uint32_t> m_groupStart; // per vertex: end of its group in m_edges
+    CArray<uint32_t> m_helpers;    // per edge with the inside above it
+    CArray<uint32_t> m_active;
+    CArray<uint32_t> m_firstOf;      // per ring: position of its sweep-first vertex
+    CArray<uint32_t> m_starting;     // rings whose first vertex is the current one
+    CArray<uint32_t> m_order;        // rings sorted by first vertex
+    CArray<uint32_t> m_entering;     // edges leaving the current vertex
+    CArray<uint8_t> m_isEvent;       // per arrangement vertex: on a ring
+    CArray<uint32_t> m_verticalInto; // per arrangement vertex: vertical ring edge ending there
 };
 
 } // namespace tessaline

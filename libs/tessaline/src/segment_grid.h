@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_cache.h"
 #include "snap_exact.h"
 
 namespace tessaline {
@@ -115,8 +116,8 @@ class CSegmentGrid {
 // Items grouped by cell: the items of cell k are
 // arrItems[arrStart[k] .. arrStart[k + 1]).
 struct CCellBuckets {
-    std::vector<uint32_t> arrStart;
-    std::vector<uint32_t> arrItems;
+    CArray<uint32_t> arrStart;
+    CArray<uint32_t> arrItems;
 
     // forEachCell(i, emit) calls emit(cell) for each cell of item i, the
     // same cells both times it is called.

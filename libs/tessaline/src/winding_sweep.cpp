@@ -35,8 +35,8 @@ uint32_t CWindingSweep::TakeSlot(const int32_t* pWinding) {
 }
 
 void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides) {
-    const std::vector<CPoint>& vertices = graph.vertices;
-    const std::vector<CNodedEdge>& edges = graph.edges;
+    const CArray<CPoint>& vertices = graph.vertices;
+    const CArray<CNodedEdge>& edges = graph.edges;
     sides.assign(edges.size(), 0);
     m_active.clear();
     m_slotOf.resize(edges.size());

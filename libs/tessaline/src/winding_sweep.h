@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_cache.h"
 #include "noded_graph.h"
 
 namespace tessaline {
@@ -28,15 +29,15 @@ class CWindingSweep {
     // A slot holding pWinding: a free one, else a new one.
     uint32_t TakeSlot(const int32_t* pWinding);
 
-    std::vector<uint32_t> m_active;   // non-vertical edges crossing the sweep line, lowest first
-    std::vector<uint32_t> m_entering; // edges leaving the current vertex, to insert
+    CArray<uint32_t> m_active;   // non-vertical edges crossing the sweep line, lowest first
+    CArray<uint32_t> m_entering; // edges leaving the current vertex, to insert
     // The windings above the active edges, in slots reused as edges end:
     // four windings for each edge crossing the sweep line and a slot number
     // for every edge. Four windings for every edge would be 16 bytes an edge
     // written once and read once, most of them fresh pages.
-    std::vector<uint32_t> m_slotOf;      // by edge: its slot while it is active
-    std::vector<int32_t> m_slotWindings; // kRegionCount windings for each slot
-    std::vector<uint32_t> m_freeSlots;   // slots of the edges that have ended
+    CArray<uint32_t> m_slotOf;      // by edge: its slot while it is active
+    CArray<int32_t> m_slotWindings; // kRegionCount windings for each slot
+    CArray<uint32_t> m_freeSlots;   // slots of the edges that have ended
 };
 
 } // namespace tessaline

@@ -92,7 +92,7 @@ inline bool NodeOnGrid(const std::vector<CInputEdge>& input, CNodedGraph& graph)
             graph.edges.push_back(edge);
         }
     }
-    const std::vector<CPoint>& v = graph.vertices;
+    const CArray<CPoint>& v = graph.vertices;
     std::sort(graph.edges.begin(), graph.edges.end(), [&](const CNodedEdge& a, const CNodedEdge& b) {
         if (a.nFrom != b.nFrom) {
             return a.nFrom < b.nFrom;

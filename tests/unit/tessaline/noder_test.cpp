@@ -124,8 +124,8 @@ void AddWinding(const CScaledEdge& e, Wide px, Wide py, int64_t* pWinding) {
 // sample points whose windings were compared.
 int CheckArrangement(const std::vector<CInputEdge>& input, const CNodedGraph& graph, uint32_t nSeed,
                      int nSamples) {
-    const std::vector<CPoint>& v = graph.vertices;
-    const std::vector<CNodedEdge>& e = graph.edges;
+    const CArray<CPoint>& v = graph.vertices;
+    const CArray<CNodedEdge>& e = graph.edges;
     for (size_t i = 1; i < v.size(); ++i)
         EXPECT_TRUE(Before(v[i - 1], v[i])) << "vertices " << i - 1 << ", " << i << " out of order";
     std::set<std::pair<uint32_t, uint32_t>> setEnds;
@@ -193,7 +193,7 @@ int CheckArrangement(const std::vector<CInputEdge>& input, const CNodedGraph& gr
             }
             for (int r = 0; r < kRegionCount; ++r)
                 bCancels = bCancels && sum[r] == 0;
-            std::vector<CPoint> arrNear(v);
+            std::vector<CPoint> arrNear(v.begin(), v.end());
             for (const auto& q : setInput)
                 arrNear.push_back({q.first, q.second});
             for (CPoint q : arrNear)

@@ -45,7 +45,7 @@ struct CTopology {
         CWindingSweep().Run(graph, nOperation, sides);
         CRingBuilder().Build(graph, sides, rings);
         CRingNester().Nest(graph.vertices, rings, nesting);
-        std::vector<uint8_t> keep(rings.RingCount(), 1);
+        CArray<uint8_t> keep(rings.RingCount(), 1);
         CKeyholeWriter().Write(graph.vertices, rings, nesting, keep, keyholed);
         return true;
     }
