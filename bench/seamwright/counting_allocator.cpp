@@ -13,16 +13,20 @@ std::atomic<size_t> g_nPeak{0};
 const size_t kHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
                                                                   : sizeof(size_t);
 
+void Count(size_t nBytes) {
+    const size_t nNow = g_nCurrent.fetch_add(nBytes) + nBytes;
+    size_t nPeak = g_nPeak.load();
+    while (nNow > nPeak && !g_nPeak.compare_exchange_weak(nPeak, nNow)) {
+    }
+}
+
 void* Allocate(size_t nBytes) noexcept {
     void* p = std::malloc(nBytes + kHeader);
     if (!p) {
         return nullptr;
     }
     *static_cast<size_t*>(p) = nBytes;
-    const size_t nNow = g_nCurrent.fetch_add(nBytes) + nBytes;
-    size_t nPeak = g_nPeak.load();
-    while (nNow > nPeak && !g_nPeak.compare_exchange_weak(nPeak, nNow)) {
-    }
+    Count(nBytes);
     return static_cast<char*>(p) + kHeader;
 }
 
@@ -55,6 +59,13 @@ size_t PeakBytes() {
 }
 void ResetPeak() {
     g_nPeak.store(g_nCurrent.load());
+}
+void AddOutsideBytes(ptrdiff_t nChange) {
+    if (nChange >= 0) {
+        Count(size_t(nChange));
+    } else {
+        g_nCurrent.fetch_sub(size_t(-nChange));
+    }
 }
 
 } // namespace counting_allocator

@@ -10,5 +10,7 @@ size_t CurrentBytes();
 size_t PeakBytes();
 // Starts a new peak at what is in use now.
 void ResetPeak();
+// Counts memory taken (nChange > 0) or returned outside the heap.
+void AddOutsideBytes(ptrdiff_t nChange);
 
 } // namespace counting_allocator

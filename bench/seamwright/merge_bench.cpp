@@ -82,9 +82,8 @@ struct CMeasure {
     bool bOk = false;
     std::string strError;
     double dSeconds = 0;
-    // Above what was in use before the engine was made: the heap's peak plus
-    // the most the engine's block cache held (which may come at another
-    // moment, so this is an upper bound).
+    // Above what was in use before the engine was made: heap and the
+    // memory of the shipped engine's block cache together.
     size_t nPeakBytes = 0;
     polygon_check::CRings rings;
 };
@@ -95,7 +94,6 @@ CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation
     CMeasure measure;
     const size_t nBase = counting_allocator::CurrentBytes();
     counting_allocator::ResetPeak();
-    tessaline::ResetBlockCachePeak();
     const auto tStart = std::chrono::steady_clock::now();
     try {
         RingList list;
@@ -111,8 +109,7 @@ CMeasure Measure(const std::vector<std::vector<int32_t>>& blocks, int nOperation
             engine.Merge(nOperation, Form::Separate, list);
         }
         measure.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-        measure.nPeakBytes =
-            counting_allocator::PeakBytes() - nBase + tessaline::BlockCacheStats().nPeakTouchedBytes;
+        measure.nPeakBytes = counting_allocator::PeakBytes() - nBase;
         measure.rings = polygon_check::FromRingList(list);
         measure.bOk = true;
     } catch (const std::exception& e) {
@@ -165,7 +162,8 @@ void PrintMeasure(const char* pszEngine, const CMeasure& m, bool bCheck) {
                 nOutlines, m.rings.Count() - nOutlines, strValid.c_str());
 }
 
-int Run(const std::string& strName, int nRepeat, bool bCheck) {
+// strEngine: shipped, one-thread or reference; empty for all three.
+int Run(const std::string& strName, int nRepeat, bool bCheck, const std::string& strEngine) {
     for (const CWorkload& workload : Workloads()) {
         if (strName != workload.pszName) {
             continue;
@@ -173,8 +171,19 @@ int Run(const std::string& strName, int nRepeat, bool bCheck) {
         const CJob job = workload.make();
         const std::vector<std::vector<int32_t>> blocks = Blocks(job);
         const int nOperation = OperationCode(job.m_eMerge);
-        PrintMeasure("shipped", Best([&] { return RunShipped(blocks, nOperation, 0); }, nRepeat), bCheck);
-        PrintMeasure("one-thread", Best([&] { return RunShipped(blocks, nOperation, 1); }, nRepeat), false);
+        const auto wanted = [&](const char* pszEngine) {
+            return strEngine.empty() || strEngine == pszEngine;
+        };
+        if (wanted("shipped")) {
+            PrintMeasure("shipped", Best([&] { return RunShipped(blocks, nOperation, 0); }, nRepeat), bCheck);
+        }
+        if (wanted("one-thread")) {
+            PrintMeasure("one-thread", Best([&] { return RunShipped(blocks, nOperation, 1); }, nRepeat),
+                         false);
+        }
+        if (!wanted("reference")) {
+            return 0;
+        }
         // SEAMWRIGHT_BENCH_REFERENCE=0 leaves the reference out (for profiling).
         const char* pszReference = std::getenv("SEAMWRIGHT_BENCH_REFERENCE");
         if (pszReference && std::strcmp(pszReference, "0") == 0) {
@@ -206,6 +215,7 @@ int Generate(const std::string& strDir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tessaline::SetBlockCacheObserver(counting_allocator::AddOutsideBytes);
     const std::string strMode = argc >= 2 ? argv[1] : "";
     if (strMode == "list") {
         for (const CWorkload& workload : Workloads()) {
@@ -219,8 +229,13 @@ int main(int argc, char** argv) {
     if (strMode == "run" && argc >= 3) {
         const int nRepeat = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
         const bool bCheck = argc >= 5 && std::strcmp(argv[4], "check") == 0;
-        return Run(argv[2], nRepeat, bCheck);
+        return Run(argv[2], nRepeat, bCheck, "");
     }
-    std::fprintf(stderr, "usage: seamwright-bench-merge list | gen DIR | run NAME [REPEAT [check]]\n");
+    // One engine, one merge: the first of its process, as in the worker.
+    if (strMode == "run-one" && argc == 4) {
+        return Run(argv[2], 1, false, argv[3]);
+    }
+    std::fprintf(stderr, "usage: seamwright-bench-merge list | gen DIR | run NAME [REPEAT [check]]"
+                         " | run-one NAME shipped|one-thread|reference\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 # The rows of the merge-engine table, shared by run.sh (under Wine) and
 # native.sh: source it, print merge_table_header, then merge_table_row JOB
-# OUTPUT for each job, OUTPUT being what "seamwright-bench-merge run" printed.
+# OUTPUT for each job, OUTPUT being what merge_fresh_runs (or
+# "seamwright-bench-merge run") printed.
 # Columns: our engine on every core (seconds, peak heap MiB, area), on one
 # thread (seconds), the reference (seconds, MiB, area); "x" is reference /
 # our one thread (both single-threaded), "cores" our one thread / every core.
@@ -25,4 +26,20 @@ merge_table_row() {
   is_seconds "$o_time" && is_seconds "$s_time" && cores=$(ratio "$o_time" "$s_time")
   printf '%-20s | %8s %7s %16s | %8s | %8s %7s %16s | %6s %5s' "$job" "$s_time" "${s_mib:--}" "${s_area:--}" \
     "${o_time:--}" "${r_time:--}" "${r_mib:--}" "${r_area:--}" "$x" "$cores"
+}
+
+# merge_fresh_runs N JOB COMMAND...: each engine of JOB in a process of its
+# own ("COMMAND run-one JOB ENGINE"), the engines in turn, N rounds, and the
+# fastest line of each. The worker merges once per process: a merge in a
+# process that merged before would start with memory already touched.
+merge_fresh_runs() {
+  local n=$1 job=$2 round engine
+  shift 2
+  for ((round = 0; round < n; round++)); do
+    for engine in shipped one-thread reference; do
+      "$@" run-one "$job" "$engine" | tr -d '\r'
+    done
+  done | awk '$2 ~ /^[0-9.]+$/ { if (!($1 in best) || $2 + 0 < time[$1]) { best[$1] = $0; time[$1] = $2 + 0 } next }
+              !($1 in best) { best[$1] = $0 }
+              END { for (e in best) print best[e] }'
 }

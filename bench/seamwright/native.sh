@@ -43,7 +43,7 @@ source "$root/bench/seamwright/merge_table.sh"
 merge_table_header
 echo
 for job in ${SEAMWRIGHT_BENCH_JOBS:-$("$program" list)}; do
-  merge_table_row "$job" "$("$program" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}")"
+  merge_table_row "$job" "$(merge_fresh_runs "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}" "$job" "$program")"
   echo
 done
-echo "(native $cxx -O2, one process per job; seconds and peak heap of each engine, best of ${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1})"
+echo "(native $cxx -O2; seconds and peak memory of each engine, each run the first merge of its own process, best of ${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1})"

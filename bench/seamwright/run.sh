@@ -35,7 +35,7 @@ else
 fi
 
 echo
-echo "-- merge engines in one process (best of ${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}), and the worker end to end"
+echo "-- merge engines, each run the first merge of its own process (best of ${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}), and the worker end to end"
 merge="$bin/seamwright-bench-merge.exe"
 wine "$merge" gen "$(winpath "$work")"
 # The worker's summary: "out: ..., area A" and "time: T s ...".
@@ -51,14 +51,14 @@ source "$(dirname "$0")/merge_table.sh"
 merge_table_header
 printf ' | %8s %16s\n' "worker" "area"
 for job in ${SEAMWRIGHT_BENCH_JOBS:-$(wine "$merge" list | tr -d '\r')}; do
-  merge_table_row "$job" "$(wine "$merge" run "$job" "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}" | tr -d '\r')"
+  merge_table_row "$job" "$(merge_fresh_runs "${SEAMWRIGHT_BENCH_MERGE_REPEAT:-1}" "$job" wine "$merge")"
   read -r w_time w_area <<<"$(worker_run "$job")"
   [[ "$w_time" =~ ^[0-9.]+$ ]] && w_time=$(awk -v t="$w_time" 'BEGIN { printf("%.3f", t) }')
   printf ' | %8s %16s\n' "$w_time" "$w_area"
 done
 echo "(shipped: CMergeEngine of this tree; reference: the Boost.Polygon engine kept in tests/reference-engine;"
-echo " both in one process, blocks handed over and merged in the separate form, seconds and peak heap above"
-echo " the start. Worker: seamwright-host to Seamwright with the built Tessaline.dll, first word to closing 0."
+echo " each run in a process of its own, blocks handed over and merged in the separate form, seconds and peak"
+echo " memory above the start. Worker: seamwright-host to Seamwright with the built Tessaline.dll, first word to closing 0."
 echo " 'rejected' / 'out-of-range': outside the engine's coordinate range.)"
 
 echo

@@ -75,7 +75,7 @@ char* g_pRegion = nullptr;
 bool g_bNoRegion = false; // reserving failed: the heap until the scopes end
 size_t g_nTop = 0;        // everything from here on is untouched
 size_t g_nCommitted = 0;
-size_t g_nPeakCommitted = 0;
+void (*g_pfnObserver)(ptrdiff_t) = nullptr;
 size_t g_nLiveBlocks = 0; // blocks handed out
 size_t g_nLiveBytes = 0;
 std::vector<CRange> g_free; // below g_nTop, by start, none touching another
@@ -99,11 +99,10 @@ char* TakeFromRegion(size_t nBytes) {
         if (!g_pRegion)
             return nullptr;
     }
-    // The smallest free range that holds the block.
-    size_t nBest = g_free.size();
-    for (size_t i = 0; i < g_free.size(); ++i)
-        if (g_free[i].nBytes >= nBytes && (nBest == g_free.size() || g_free[i].nBytes < g_free[nBest].nBytes))
-            nBest = i;
+    // The lowest free range that holds the block.
+    size_t nBest = 0;
+    while (nBest < g_free.size() && g_free[nBest].nBytes < nBytes)
+        ++nBest;
     if (nBest != g_free.size()) {
         CRange& range = g_free[nBest];
         char* p = g_pRegion + range.nStart;
@@ -124,8 +123,9 @@ char* TakeFromRegion(size_t nBytes) {
         if (!CommitRegion(g_pRegion + g_nCommitted, nEnd - g_nCommitted))
             return nullptr;
         POISON(g_pRegion + g_nCommitted, nEnd - g_nCommitted);
+        if (g_pfnObserver)
+            g_pfnObserver(ptrdiff_t(nEnd - g_nCommitted));
         g_nCommitted = nEnd;
-        g_nPeakCommitted = std::max(g_nPeakCommitted, g_nCommitted);
     }
     if (nStart != g_nTop)
         g_free.pop_back();
@@ -158,6 +158,8 @@ void ReleaseIfUnused() {
         return;
     UNPOISON(g_pRegion, g_nCommitted);
     ReleaseRegion(g_pRegion, kRegionBytes);
+    if (g_pfnObserver)
+        g_pfnObserver(-ptrdiff_t(g_nCommitted));
     g_pRegion = nullptr;
     g_nTop = g_nCommitted = 0;
     g_free.clear();
@@ -213,12 +215,12 @@ void FreeBlock(void* p, size_t nBytes) noexcept {
 
 CBlockCacheStats BlockCacheStats() {
     std::lock_guard<std::mutex> lock(g_lock);
-    return CBlockCacheStats{g_pRegion != nullptr, g_nTop, g_nLiveBytes, g_nPeakCommitted};
+    return CBlockCacheStats{g_pRegion != nullptr, g_nTop, g_nLiveBytes};
 }
 
-void ResetBlockCachePeak() {
+void SetBlockCacheObserver(void (*pfnCommitted)(ptrdiff_t nChange)) {
     std::lock_guard<std::mutex> lock(g_lock);
-    g_nPeakCommitted = g_nCommitted;
+    g_pfnObserver = pfnCommitted;
 }
 
 } // namespace tessaline

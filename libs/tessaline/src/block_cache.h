@@ -34,12 +34,13 @@ void FreeBlock(void* p, size_t nBytes) noexcept;
 // What the cache holds, for tests and benchmarks.
 struct CBlockCacheStats {
     bool bHoldsMemory;
-    size_t nTouchedBytes;     // memory that blocks have used
-    size_t nLiveBytes;        // in blocks in use, rounded up
-    size_t nPeakTouchedBytes; // the most held since ResetBlockCachePeak
+    size_t nTouchedBytes; // memory that blocks have used
+    size_t nLiveBytes;    // in blocks in use, rounded up
 };
 CBlockCacheStats BlockCacheStats();
-void ResetBlockCachePeak();
+// pfnCommitted (null: none) gets the change in the memory the cache holds
+// each time it takes or returns some, for a benchmark's accounting.
+void SetBlockCacheObserver(void (*pfnCommitted)(ptrdiff_t nChange));
 
 template <class T> struct CBlockAllocator {
     using value_type = T;

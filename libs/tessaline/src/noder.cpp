@@ -388,6 +388,9 @@ bool CNoder::FindCrossings() {
     });
     JoinParts(m_arrPixelKeys, nParts, [&](unsigned k) -> CArray<uint64_t>& { return parts[k].pixels; });
     JoinParts(m_arrHotKeys, nParts, [&](unsigned k) -> CArray<uint64_t>& { return parts[k].hot; });
+    // The segment index has done its work: its memory is the next steps'.
+    m_segmentCells = CCellBuckets();
+    CArray<uint8_t>().swap(m_arrBoxListed);
     bool bFound = false;
     for (const CPart& part : parts)
         bFound = bFound || part.bFound;
@@ -543,6 +546,8 @@ void CNoder::FindHits() {
     JoinParts(m_arrCornerTouches, nParts,
               [&](unsigned k) -> CArray<std::pair<uint32_t, uint32_t>>& { return parts[k].cornerTouches; });
     m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
+    m_pixelCells = CCellBuckets();
+    CArray<CPoint>().swap(m_arrCellPoints);
 }
 
 // FindHits for segments [nBegin, nEnd): their hits appended to hitPixels
@@ -674,8 +679,12 @@ void CNoder::Snap() {
     for (size_t i = 0; i < nPixels; ++i)
         m_arrPieceStart[i + 1] += m_arrPieceStart[i];
     // The sort's scratch keys are no longer needed: their memory holds the
-    // pieces.
-    m_arrPieces.swap(m_arrScratch);
+    // pieces, or is freed first when it is too small, so that the pieces
+    // may take it with the free memory around it.
+    if (m_arrScratch.capacity() >= m_arrPieceStart[nPixels])
+        m_arrPieces.swap(m_arrScratch);
+    else
+        CArray<uint64_t>().swap(m_arrScratch);
     m_arrPieces.resize(m_arrPieceStart[nPixels]);
     ForEachPiece([&](size_t i, uint32_t u, uint32_t v) {
         const uint32_t nSource = m_arrSegments[i].nSource;
@@ -694,10 +703,6 @@ void CNoder::Snap() {
 // so that both are not held at once. A repair round makes them anew.
 void CNoder::ReleaseSnapping() {
     CArray<CSegment>().swap(m_arrSegments);
-    CArray<uint8_t>().swap(m_arrBoxListed);
-    m_segmentCells = CCellBuckets();
-    m_pixelCells = CCellBuckets();
-    CArray<CPoint>().swap(m_arrCellPoints);
     CArray<uint8_t>().swap(m_arrHot);
     CArray<uint32_t>().swap(m_arrHitStart);
     CArray<uint32_t>().swap(m_arrHitPixels);

@@ -38,7 +38,7 @@ TEST(BlockCache, FreedNeighboursAreJoinedForALargerBlock) {
     void* abc = AllocateBlock(3 * kMiB);
     EXPECT_EQ(abc, a);
     EXPECT_EQ(BlockCacheStats().nTouchedBytes, nTouched);
-    // A smaller block takes the smallest free range that holds it.
+    // A smaller block takes the lowest free range that holds it.
     FreeBlock(abc, 3 * kMiB);
     void* big = AllocateBlock(5 * kMiB); // beyond the fence, at the top
     FreeBlock(big, 5 * kMiB);
