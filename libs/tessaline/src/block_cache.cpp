@@ -73,8 +73,7 @@ std::mutex g_lock;
 int g_nScopes = 0;
 char* g_pRegion = nullptr;
 bool g_bNoRegion = false; // reserving failed: the heap until the scopes end
-size_t g_nTop = 0;        // everything from here on is untouched
-size_t g_nCommitted = 0;
+size_t g_nTop = 0;        // usable below, untouched from here on
 void (*g_pfnObserver)(ptrdiff_t) = nullptr;
 size_t g_nLiveBlocks = 0; // blocks handed out
 size_t g_nLiveBytes = 0;
@@ -118,15 +117,13 @@ char* TakeFromRegion(size_t nBytes) {
         nStart = g_free.back().nStart;
     if (nBytes > kRegionBytes - nStart)
         return nullptr;
+    // No free range holds the block, so it reaches beyond the top.
     const size_t nEnd = nStart + nBytes;
-    if (nEnd > g_nCommitted) {
-        if (!CommitRegion(g_pRegion + g_nCommitted, nEnd - g_nCommitted))
-            return nullptr;
-        POISON(g_pRegion + g_nCommitted, nEnd - g_nCommitted);
-        if (g_pfnObserver)
-            g_pfnObserver(ptrdiff_t(nEnd - g_nCommitted));
-        g_nCommitted = nEnd;
-    }
+    if (!CommitRegion(g_pRegion + g_nTop, nEnd - g_nTop))
+        return nullptr;
+    POISON(g_pRegion + g_nTop, nEnd - g_nTop);
+    if (g_pfnObserver)
+        g_pfnObserver(ptrdiff_t(nEnd - g_nTop));
     if (nStart != g_nTop)
         g_free.pop_back();
     g_nTop = nEnd;
@@ -156,12 +153,12 @@ void GiveBack(char* p, size_t nBytes) {
 void ReleaseIfUnused() {
     if (!g_pRegion || g_nScopes > 0 || g_nLiveBlocks > 0)
         return;
-    UNPOISON(g_pRegion, g_nCommitted);
+    UNPOISON(g_pRegion, g_nTop);
     ReleaseRegion(g_pRegion, kRegionBytes);
     if (g_pfnObserver)
-        g_pfnObserver(-ptrdiff_t(g_nCommitted));
+        g_pfnObserver(-ptrdiff_t(g_nTop));
     g_pRegion = nullptr;
-    g_nTop = g_nCommitted = 0;
+    g_nTop = 0;
     g_free.clear();
 }
 
@@ -181,7 +178,7 @@ CBlockCacheScope::~CBlockCacheScope() {
 }
 
 void* AllocateBlock(size_t nBytes) {
-    if (nBytes >= kCachedBlockFrom) {
+    if (nBytes >= kCachedBlockFrom && nBytes <= kCachedBlockTo) {
         std::lock_guard<std::mutex> lock(g_lock);
         if (g_nScopes > 0) {
             // There is a free range at most between every two blocks:
@@ -199,7 +196,7 @@ void* AllocateBlock(size_t nBytes) {
 }
 
 void FreeBlock(void* p, size_t nBytes) noexcept {
-    if (nBytes >= kCachedBlockFrom) {
+    if (nBytes >= kCachedBlockFrom && nBytes <= kCachedBlockTo) {
         std::lock_guard<std::mutex> lock(g_lock);
         if (InRegion(p)) {
             POISON(p, Grains(nBytes));

@@ -14,6 +14,10 @@ namespace tessaline {
 // Blocks of this many bytes and more go through the cache; smaller ones
 // are the heap's business, which reuses them well.
 const size_t kCachedBlockFrom = size_t(256) << 10;
+// Blocks above this size come from the heap as well: the system's limits
+// on one allocation then hold for them as for any other. An array this big
+// holds 13 million input edges, beyond any board.
+const size_t kCachedBlockTo = size_t(256) << 20;
 
 // While at least one scope lives (on any thread), big blocks come from
 // memory that the blocks freed before them have touched; when the last

@@ -74,7 +74,10 @@ TEST(BlockCache, OnlyBigBlocksInAScopeComeFromTheRegion) {
     const CBlockCacheStats before = BlockCacheStats();
     void* small = AllocateBlock(kCachedBlockFrom - 1);
     std::memset(small, 1, kCachedBlockFrom - 1);
+    // Nor do the largest: the heap's limits hold for them.
+    void* huge = AllocateBlock(kCachedBlockTo + 1);
     EXPECT_EQ(BlockCacheStats().nLiveBytes, before.nLiveBytes);
+    FreeBlock(huge, kCachedBlockTo + 1);
     FreeBlock(small, kCachedBlockFrom - 1);
     FreeBlock(big, kMiB);
 }
