@@ -348,6 +348,11 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     if (nOperation < 1 || nOperation > 4) {
         throw CMergeError("unknown merge operation");
     }
+    // Growing the input left up to as much room again unused: give it back
+    // before the merge's arrays take memory (without memory for the copy,
+    // shrink_to_fit keeps the room and throws nothing).
+    m_words.shrink_to_fit();
+    m_blockEnds.shrink_to_fit();
     // The merge's big arrays reuse each other's memory; it is all freed
     // when the merge ends.
     const CBlockCacheScope cache;

@@ -50,8 +50,10 @@ class CMergeEngine {
     enum { kSetB = 1, kHole = 2 };
 
   private:
-    std::vector<int32_t> m_words; // accepted blocks back to back
-    std::vector<size_t> m_blockEnds;
+    // Accepted blocks back to back. Growing them leaves up to as much room
+    // again unused; Merge gives it back before its own arrays need memory.
+    mutable std::vector<int32_t> m_words;
+    mutable std::vector<size_t> m_blockEnds;
     bool m_bFailed;
     unsigned m_nParts;
     CEngineSettings m_settings;

@@ -166,7 +166,7 @@ class CNoder {
         }
     };
     // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
-    // m_arrHotKeys, and after SetPixels flagged in m_arrHot.
+    // m_arrHotKeys until SetPixels flags them in m_arrHot.
     CArray<uint64_t> m_arrPixelKeys;
     CArray<uint64_t> m_arrHotKeys;
     CKeyList m_pixelList{m_arrPixelKeys, m_arrScratch};
@@ -463,22 +463,25 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
 // Sorts the pixels, keeps each once, flags the hot ones and lists them in
 // the grid's cells.
 void CNoder::SetPixels() {
-    // The scratch memory holds the pieces later: room for them now saves
-    // copying them then.
-    m_arrScratch.reserve(std::max(m_arrPixelKeys.size(), 2 * m_arrSegments.size()));
     RadixSort(m_arrPixelKeys, m_arrScratch);
     m_arrPixelKeys.erase(std::unique(m_arrPixelKeys.begin(), m_arrPixelKeys.end()), m_arrPixelKeys.end());
-    // Take reserved room for crossings that most jobs do not have; the
-    // steps to come are the engine's peak, so give it back before them.
-    if (m_arrPixelKeys.capacity() > m_arrPixelKeys.size() + m_arrPixelKeys.size() / 4)
-        m_arrPixelKeys.shrink_to_fit();
     RadixSort(m_arrHotKeys, m_arrScratch);
+    CArray<uint64_t>().swap(m_arrScratch);
     m_arrHot.assign(m_arrPixelKeys.size(), 0);
     // The hot keys are among all keys: walk both in step.
     size_t nHot = 0;
     for (size_t i = 0; i < m_arrPixelKeys.size() && nHot < m_arrHotKeys.size(); ++i)
         for (; nHot < m_arrHotKeys.size() && m_arrHotKeys[nHot] == m_arrPixelKeys[i]; ++nHot)
             m_arrHot[i] = 1;
+    // The flags say it all now (a repair round finds its own hot keys).
+    CArray<uint64_t>().swap(m_arrHotKeys);
+    // Take reserved room for crossings that most jobs do not have; the
+    // steps to come are the engine's peak, so give it back before them.
+    // The lists grown while the crossings were found are freed by now, so
+    // the copy goes low in the block cache and leaves the room above it
+    // whole for the bigger arrays to come.
+    if (m_arrPixelKeys.capacity() > m_arrPixelKeys.size() + m_arrPixelKeys.size() / 4)
+        m_arrPixelKeys.shrink_to_fit();
     // Crossings can far outnumber the segments, crowded where many segments
     // meet: then the pixels get a grid of their own, fine where they are.
     m_pPixelGrid = &m_grid;
@@ -678,13 +681,6 @@ void CNoder::Snap() {
     ForEachPiece([&](size_t, uint32_t u, uint32_t v) { ++m_arrPieceStart[std::min(u, v) + 1]; });
     for (size_t i = 0; i < nPixels; ++i)
         m_arrPieceStart[i + 1] += m_arrPieceStart[i];
-    // The sort's scratch keys are no longer needed: their memory holds the
-    // pieces, or is freed first when it is too small, so that the pieces
-    // may take it with the free memory around it.
-    if (m_arrScratch.capacity() >= m_arrPieceStart[nPixels])
-        m_arrPieces.swap(m_arrScratch);
-    else
-        CArray<uint64_t>().swap(m_arrScratch);
     m_arrPieces.resize(m_arrPieceStart[nPixels]);
     ForEachPiece([&](size_t i, uint32_t u, uint32_t v) {
         const uint32_t nSource = m_arrSegments[i].nSource;
@@ -749,6 +745,9 @@ void CNoder::Build(CNodedGraph& graph) {
             arrNewIndex[e.nTo + 1] = 1;
         }
     }
+    // The pieces are merged: their memory is the vertices'.
+    CArray<uint64_t>().swap(m_arrPieces);
+    CArray<uint32_t>().swap(m_arrPieceStart);
     size_t nUsed = 0;
     for (size_t i = 0; i < nPixels; ++i)
         nUsed += arrNewIndex[i + 1];
