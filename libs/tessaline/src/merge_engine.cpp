@@ -210,16 +210,59 @@ void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, CArray<CInputEdge
     }
 }
 
+// The rings the offset takes away whole. Shrinking takes every point within
+// the offset of the boundary, and each point inside a ring is within half
+// the smaller side of the ring's box of it: an outline whose box is
+// narrower than twice the offset goes with its holes, and when growing, a
+// hole that narrow is filled. The margin covers what the pieces' chords and
+// grid points may leave. Such a ring's pieces would change nothing, and they
+// would all cross each other near its middle, in numbers that grow with the
+// square of its edges.
+CArray<uint8_t> RingsOffsetAway(const CTopology& topology, int32_t nOffset, int32_t nTolerance) {
+    const CResultRings& rings = topology.rings;
+    const CArray<CPoint>& vertices = topology.graph.vertices;
+    CArray<uint8_t> away(rings.RingCount(), 0);
+    const int64_t nNarrower = 2 * (std::abs(int64_t(nOffset)) - nTolerance - 2);
+    const uint8_t bHoles = nOffset > 0;
+    bool bOutlinesAway = false;
+    for (size_t i = 0; i < rings.RingCount() && nNarrower > 0; ++i) {
+        if (rings.holes[i] != bHoles)
+            continue;
+        const CPoint first = vertices[rings.vertices[rings.RingBegin(i)]];
+        int64_t nMinX = first.x, nMaxX = first.x, nMinY = first.y, nMaxY = first.y;
+        for (size_t k = rings.RingBegin(i); k < rings.RingEnd(i); ++k) {
+            const CPoint p = vertices[rings.vertices[k]];
+            nMinX = std::min<int64_t>(nMinX, p.x);
+            nMaxX = std::max<int64_t>(nMaxX, p.x);
+            nMinY = std::min<int64_t>(nMinY, p.y);
+            nMaxY = std::max<int64_t>(nMaxY, p.y);
+        }
+        away[i] = std::min(nMaxX - nMinX, nMaxY - nMinY) < nNarrower;
+        bOutlinesAway = bOutlinesAway || (away[i] && !bHoles);
+    }
+    if (bOutlinesAway) {
+        CRingNesting nesting;
+        CRingNester().Nest(vertices, rings, nesting);
+        for (size_t i = 0; i < rings.RingCount(); ++i)
+            if (rings.holes[i] && nesting.outlines[i] < rings.RingCount() && away[nesting.outlines[i]])
+                away[i] = 1;
+    }
+    return away;
+}
+
 // Grows the region by a band along every edge and a fan at every convex
 // corner, or shrinks it by taking them away. Throws when the offset would
 // reach beyond the 32-bit plane: no answer is safer than a clipped one.
-void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flattener) {
+void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flattener, int32_t nTolerance) {
+    const CArray<uint8_t> away = RingsOffsetAway(topology, nOffset, nTolerance);
     CArray<CInputEdge> edges;
     edges.reserve(4 * topology.rings.vertices.size());
     COffsetBuilder builder(double(nOffset), flattener);
     const uint8_t nPieces = nOffset > 0 ? 0 : 1;
     std::vector<CPoint> ring;
     for (size_t i = 0; i < topology.rings.RingCount(); ++i) {
+        if (away[i])
+            continue;
         topology.RingPoints(i, ring);
         AddRingEdges(ring.data(), ring.size(), 0, edges);
         if (!builder.AddRing(ring.data(), ring.size(), nPieces, edges)) {
@@ -356,8 +399,8 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     // The merge's big arrays reuse each other's memory; it is all freed
     // when the merge ends.
     const CBlockCacheScope cache;
-    const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
-                                                               : kDefaultArcTolerance);
+    const int32_t nTolerance = m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance : kDefaultArcTolerance;
+    const CArcFlattener flattener(nTolerance);
 
     // The blocks in runs of about equal numbers of words, turned into edges
     // side by side: part 0 into the list itself, the others into lists of
@@ -395,7 +438,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     topology.nParts = m_nParts;
     topology.Compute(std::move(edges), nOperation);
     if (m_settings.nOffset != 0 && topology.rings.RingCount() > 0) {
-        ApplyOffset(topology, m_settings.nOffset, flattener);
+        ApplyOffset(topology, m_settings.nOffset, flattener, nTolerance);
     }
     Finish(topology, m_settings.nMinArea, form, result);
 }

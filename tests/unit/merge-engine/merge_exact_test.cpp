@@ -267,6 +267,24 @@ std::vector<CExactCase> Cases() {
     // Settings with exact answers.
     add("shrinking a square keeps it square", Job({RectBlock(kSetA, 0, 0, 10, 10)}, 0, -2), kUnion, 72, true,
         false, {{2, 2}, {8, 2}, {8, 8}, {2, 8}}, 1);
+    // Shrinking by more than half a ring's width takes it whole (and a hole
+    // that narrow is filled when growing); wider rings move as usual.
+    add("shrinking takes a narrow outline whole, with its hole",
+        Job({RectBlock(kSetA, 0, 0, 10, 100), RectBlock(kHoleA, 2, 10, 8, 90),
+             RectBlock(kSetA, 200, 0, 300, 100)},
+            0, -30),
+        kUnion, 2 * 40 * 40, true, false, {{230, 30}, {270, 30}, {270, 70}, {230, 70}}, 1);
+    add("shrinking a disc by more than its radius leaves nothing",
+        Job({DiscBlock(kSetA, 0, 0, 1000000, 1)}, 10, -1200000), kUnion, 0, false, true, {}, 0);
+    add("shrinking a ring at the end of the range by two billion leaves nothing",
+        Job({RectBlock(kSetA, M - 10, M - 10, M, M)}, 0, -2000000000), kUnion, 0, false, true, {}, 0);
+    // Grown by 30 with chords within 1 of the corner arcs: the narrow hole
+    // fills, the wide one shrinks to 10 x 40.
+    addApprox("growing fills a narrow hole and shrinks a wide one",
+              Job({RectBlock(kSetA, 0, 0, 300, 200), RectBlock(kHoleA, 20, 20, 30, 180),
+                   RectBlock(kHoleA, 150, 50, 220, 150)},
+                  1, 30),
+              kUnion, 300 * 200 + 2 * (300 + 200) * 30 + kPi * 30 * 30 - 400 - 63, 70, true);
     add("minimum area drops the smaller outline",
         Job({RectBlock(kSetA, 0, 0, 10, 10), RectBlock(kSetA, 20, 0, 25, 5)}, 0, 0, 50), kUnion, 200, true,
         true, {}, 1);
