@@ -10,10 +10,13 @@
 // keeps the harness honest while the shipped engine is still the old one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine_runner.h"
 #include "job_oracle.h"
@@ -204,6 +207,20 @@ bool NearMinimum(const CRings& rings, int32_t nMinArea, double dBound) {
     return false;
 }
 
+// True when two rings share a vertex. Which of such rings are outlines is
+// each engine's own choice (an xor gives the union with holes touching it,
+// or the pieces of each set touching each other), so a minimum area may
+// keep different rings.
+bool RingsTouch(const CRings& rings) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    points.reserve(rings.points.size());
+    for (const polygon_check::CPt& pt : rings.points) {
+        points.emplace_back(pt.x, pt.y);
+    }
+    std::sort(points.begin(), points.end());
+    return std::adjacent_find(points.begin(), points.end()) != points.end();
+}
+
 // Keyholed and separate forms of every operation; the reference where it
 // is right (simple input rings, the separate form: its keyholes round).
 void CheckOperations(CJobCheck& check, CTally& tally, const CJob& job, bool bCompare) {
@@ -229,7 +246,8 @@ void CheckOperations(CJobCheck& check, CTally& tally, const CJob& job, bool bCom
         }
         const double dBound = RoundingBound(job, {&separate, &reference.rings}, true);
         if (job.nMinArea > 0 && (NearMinimum(separate, job.nMinArea, dBound) ||
-                                 NearMinimum(reference.rings, job.nMinArea, dBound))) {
+                                 NearMinimum(reference.rings, job.nMinArea, dBound) || RingsTouch(separate) ||
+                                 RingsTouch(reference.rings))) {
             ++tally.nSkipped;
             continue;
         }
