@@ -23,13 +23,15 @@ bool IsInside(int nOperation, const int32_t* pWinding) {
     }
 }
 
-uint32_t CWindingSweep::TakeSlot(const int32_t* pWinding) {
+uint32_t CWindingSweep::TakeSlot(CPoint a, CPoint b, const int32_t* pWinding) {
     if (m_freeSlots.empty()) {
+        m_slotEdges.push_back(CSlotEdge{a, b});
         m_slotWindings.insert(m_slotWindings.end(), pWinding, pWinding + kRegionCount);
-        return uint32_t(m_slotWindings.size() / kRegionCount - 1);
+        return uint32_t(m_slotEdges.size() - 1);
     }
     const uint32_t nSlot = m_freeSlots.back();
     m_freeSlots.pop_back();
+    m_slotEdges[nSlot] = CSlotEdge{a, b};
     std::copy(pWinding, pWinding + kRegionCount, &m_slotWindings[size_t(nSlot) * kRegionCount]);
     return nSlot;
 }
@@ -39,7 +41,7 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
     const CArray<CNodedEdge>& edges = graph.edges;
     sides.assign(edges.size(), 0);
     m_active.clear();
-    m_slotOf.resize(edges.size());
+    m_slotEdges.clear();
     m_slotWindings.clear();
     m_freeSlots.clear();
 
@@ -50,20 +52,21 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
         // Active edges strictly below the vertex come first; the ones that
         // end here follow (edges meet only at their ends).
         const auto below = [&](size_t i) {
-            const CNodedEdge& e = edges[m_active[i]];
-            return Orient(vertices[e.nFrom], vertices[e.nTo], pt) > 0;
+            const CSlotEdge& e = m_slotEdges[m_active[i]];
+            return Orient(e.a, e.b, pt) > 0;
         };
         const auto itLow =
             m_active.begin() + std::ptrdiff_t(GallopPartitionPoint(m_active.size(), nHint, below));
         auto itHigh = itLow;
-        while (itHigh != m_active.end() && edges[*itHigh].nTo == v) {
-            m_freeSlots.push_back(m_slotOf[*itHigh]);
+        // Vertices are distinct points: an edge ends here when its end is here.
+        while (itHigh != m_active.end() && m_slotEdges[*itHigh].b == pt) {
+            m_freeSlots.push_back(*itHigh);
             ++itHigh;
         }
         if (itLow == m_active.begin()) {
             std::fill(winding, winding + kRegionCount, 0);
         } else {
-            const int32_t* pAbove = &m_slotWindings[size_t(m_slotOf[itLow[-1]]) * kRegionCount];
+            const int32_t* pAbove = &m_slotWindings[size_t(itLow[-1]) * kRegionCount];
             std::copy(pAbove, pAbove + kRegionCount, winding);
         }
 
@@ -79,10 +82,9 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
             const bool bLeft = IsInside(nOperation, winding);
             sides[nEdge] = uint8_t((bRight ? kInsideRight : 0) | (bLeft ? kInsideLeft : 0));
             bRight = bLeft;
-            if (vertices[edge.nTo].x != pt.x) {
-                m_slotOf[nEdge] = TakeSlot(winding);
-                m_entering.push_back(static_cast<uint32_t>(nEdge));
-            }
+            const CPoint to = vertices[edge.nTo];
+            if (to.x != pt.x)
+                m_entering.push_back(TakeSlot(pt, to, winding));
         }
 
         // Replace the edges that end here by the ones that start here.

@@ -26,17 +26,22 @@ class CWindingSweep {
     void Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides);
 
   private:
-    // A slot holding pWinding: a free one, else a new one.
-    uint32_t TakeSlot(const int32_t* pWinding);
+    // A slot holding an edge's ends and the windings above it: a free one,
+    // else a new one.
+    uint32_t TakeSlot(CPoint a, CPoint b, const int32_t* pWinding);
 
-    CArray<uint32_t> m_active;   // non-vertical edges crossing the sweep line, lowest first
-    CArray<uint32_t> m_entering; // edges leaving the current vertex, to insert
-    // The windings above the active edges, in slots reused as edges end:
-    // four windings for each edge crossing the sweep line and a slot number
-    // for every edge. Four windings for every edge would be 16 bytes an edge
-    // written once and read once, most of them fresh pages.
-    CArray<uint32_t> m_slotOf;      // by edge: its slot while it is active
-    CArray<int32_t> m_slotWindings; // kRegionCount windings for each slot
+    // The edges crossing the sweep line live in slots reused as edges end,
+    // and the active list holds slot numbers: the search for a vertex's
+    // place reads the slots, a few kilobytes, instead of an edge and two
+    // vertices scattered over the arrangement for every comparison.
+    struct CSlotEdge {
+        CPoint a; // sweep-smaller end
+        CPoint b;
+    };
+    CArray<uint32_t> m_active;      // slots of the non-vertical edges crossing the sweep line, lowest first
+    CArray<uint32_t> m_entering;    // slots of the edges leaving the current vertex, to insert
+    CArray<CSlotEdge> m_slotEdges;  // by slot: its edge's ends
+    CArray<int32_t> m_slotWindings; // by slot: kRegionCount windings above its edge
     CArray<uint32_t> m_freeSlots;   // slots of the edges that have ended
 };
 
