@@ -28,7 +28,7 @@ int32_t RoundToGrid(double d) {
 
 } // namespace
 
-CArcFlattener::CArcFlattener(double dTolerance) {
+CArcFlattener::CArcFlattener(double dTolerance) : m_dTolerance(dTolerance) {
     // Leave room for the grid rounding of the vertices where the tolerance
     // allows it; below 2 units the grid itself is the limit.
     m_dSagitta = std::max(dTolerance - kGridError, dTolerance / 2);

@@ -26,6 +26,9 @@ class CArcFlattener {
     // Points Flatten appends for the arc, at most (it leaves out repeats).
     int PointCount(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) const;
 
+    // The tolerance it was made with.
+    double Tolerance() const { return m_dTolerance; }
+
     // Chords needed for a turn of dSweep radians (absolute) at radius dRadius.
     int SegmentCount(double dRadius, double dSweep) const;
 
@@ -43,6 +46,7 @@ class CArcFlattener {
     static const int kMaxSegments = 1 << 18;
 
   private:
+    double m_dTolerance;
     double m_dSagitta;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -218,14 +219,15 @@ void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, CArray<CInputEdge
 // grid points may leave. Such a ring's pieces would change nothing, and they
 // would all cross each other near its middle, in numbers that grow with the
 // square of its edges.
-CArray<uint8_t> RingsOffsetAway(const CTopology& topology, int32_t nOffset, int32_t nTolerance) {
+CArray<uint8_t> RingsOffsetAway(const CTopology& topology, int32_t nOffset, double dTolerance) {
     const CResultRings& rings = topology.rings;
     const CArray<CPoint>& vertices = topology.graph.vertices;
     CArray<uint8_t> away(rings.RingCount(), 0);
-    const int64_t nNarrower = 2 * (std::abs(int64_t(nOffset)) - nTolerance - 2);
+    // Exact in double: every term is below 2^34.
+    const double dNarrower = 2 * (std::fabs(double(nOffset)) - dTolerance - 2);
     const uint8_t bHoles = nOffset > 0;
     bool bOutlinesAway = false;
-    for (size_t i = 0; i < rings.RingCount() && nNarrower > 0; ++i) {
+    for (size_t i = 0; i < rings.RingCount() && dNarrower > 0; ++i) {
         if (rings.holes[i] != bHoles)
             continue;
         const CPoint first = vertices[rings.vertices[rings.RingBegin(i)]];
@@ -237,7 +239,7 @@ CArray<uint8_t> RingsOffsetAway(const CTopology& topology, int32_t nOffset, int3
             nMinY = std::min<int64_t>(nMinY, p.y);
             nMaxY = std::max<int64_t>(nMaxY, p.y);
         }
-        away[i] = std::min(nMaxX - nMinX, nMaxY - nMinY) < nNarrower;
+        away[i] = double(std::min(nMaxX - nMinX, nMaxY - nMinY)) < dNarrower;
         bOutlinesAway = bOutlinesAway || (away[i] && !bHoles);
     }
     if (bOutlinesAway) {
@@ -253,8 +255,8 @@ CArray<uint8_t> RingsOffsetAway(const CTopology& topology, int32_t nOffset, int3
 // Grows the region by a band along every edge and a fan at every convex
 // corner, or shrinks it by taking them away. Throws when the offset would
 // reach beyond the 32-bit plane: no answer is safer than a clipped one.
-void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flattener, int32_t nTolerance) {
-    const CArray<uint8_t> away = RingsOffsetAway(topology, nOffset, nTolerance);
+void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flattener) {
+    const CArray<uint8_t> away = RingsOffsetAway(topology, nOffset, flattener.Tolerance());
     CArray<CInputEdge> edges;
     edges.reserve(4 * topology.rings.vertices.size());
     COffsetBuilder builder(double(nOffset), flattener);
@@ -384,7 +386,7 @@ void CMergeEngine::Reset() {
     m_bFailed = false;
 }
 
-void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) const {
+void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     if (m_bFailed) {
         throw CMergeError("an input block was rejected");
     }
@@ -399,8 +401,8 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     // The merge's big arrays reuse each other's memory; it is all freed
     // when the merge ends.
     const CBlockCacheScope cache;
-    const int32_t nTolerance = m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance : kDefaultArcTolerance;
-    const CArcFlattener flattener(nTolerance);
+    const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
+                                                               : kDefaultArcTolerance);
 
     // The blocks in runs of about equal numbers of words, turned into edges
     // side by side: part 0 into the list itself, the others into lists of
@@ -438,7 +440,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) co
     topology.nParts = m_nParts;
     topology.Compute(std::move(edges), nOperation);
     if (m_settings.nOffset != 0 && topology.rings.RingCount() > 0) {
-        ApplyOffset(topology, m_settings.nOffset, flattener, nTolerance);
+        ApplyOffset(topology, m_settings.nOffset, flattener);
     }
     Finish(topology, m_settings.nMinArea, form, result);
 }

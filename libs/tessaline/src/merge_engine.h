@@ -42,7 +42,7 @@ class CMergeEngine {
     // Runs operation 1 (A or B), 2 (A and B), 3 (A minus B) or 4 (A xor B)
     // and appends the result rings. Throws CMergeError after a failed block
     // or for an unknown operation; std::bad_alloc when memory runs out.
-    void Merge(int nOperation, EOutputForm form, CRingList& result) const;
+    void Merge(int nOperation, EOutputForm form, CRingList& result);
 
     // Checks a block without keeping it.
     static bool IsValidBlock(const int32_t* pWords, size_t nCount);
@@ -52,8 +52,8 @@ class CMergeEngine {
   private:
     // Accepted blocks back to back. Growing them leaves up to as much room
     // again unused; Merge gives it back before its own arrays need memory.
-    mutable std::vector<int32_t> m_words;
-    mutable std::vector<size_t> m_blockEnds;
+    std::vector<int32_t> m_words;
+    std::vector<size_t> m_blockEnds;
     bool m_bFailed;
     unsigned m_nParts;
     CEngineSettings m_settings;

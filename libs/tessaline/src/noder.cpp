@@ -705,7 +705,6 @@ void CNoder::ReleaseSnapping() {
     CArray<uint8_t>().swap(m_arrBent);
     CArray<std::pair<uint32_t, uint32_t>>().swap(m_arrCornerTouches);
     CArray<CHit>().swap(m_arrHits);
-    CArray<uint64_t>().swap(m_arrScratch);
 }
 
 void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <utility>
 #include <vector>
 
 #include "engine_runner.h"
@@ -212,12 +211,10 @@ bool NearMinimum(const CRings& rings, int32_t nMinArea, double dBound) {
 // or the pieces of each set touching each other), so a minimum area may
 // keep different rings.
 bool RingsTouch(const CRings& rings) {
-    std::vector<std::pair<int32_t, int32_t>> points;
-    points.reserve(rings.points.size());
-    for (const polygon_check::CPt& pt : rings.points) {
-        points.emplace_back(pt.x, pt.y);
-    }
-    std::sort(points.begin(), points.end());
+    std::vector<polygon_check::CPt> points = rings.points;
+    std::sort(points.begin(), points.end(), [](polygon_check::CPt a, polygon_check::CPt b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
     return std::adjacent_find(points.begin(), points.end()) != points.end();
 }
 
