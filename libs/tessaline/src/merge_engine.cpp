@@ -405,8 +405,8 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
                                                                : kDefaultArcTolerance);
 
     // The blocks in runs of about equal numbers of words, turned into edges
-    // side by side: part 0 into the list itself, the others into lists of
-    // their own, joined in order.
+    // side by side, each part into a list of its own (on lines of memory
+    // no other part writes or reads), joined in order.
     const size_t nBlocks = m_blockEnds.size();
     const unsigned nParts = m_nParts > 0 ? m_nParts : PartsFor(m_words.size(), kParallelWordsFrom);
     std::vector<size_t> firstBlocks(nParts + 1, nBlocks);
@@ -415,10 +415,12 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
             size_t(std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), m_words.size() * k / nParts) -
                    m_blockEnds.begin());
     firstBlocks[0] = 0;
-    CArray<CInputEdge> edges;
-    std::vector<CArray<CInputEdge>> partEdges(nParts);
+    struct alignas(64) CPartEdges {
+        CArray<CInputEdge> edges;
+    };
+    std::vector<CPartEdges> partEdges(nParts);
     RunParts(nParts, [&](unsigned k) {
-        CArray<CInputEdge>& out = k == 0 ? edges : partEdges[k];
+        CArray<CInputEdge>& out = partEdges[k].edges;
         // Part 0's list gets room for every part's edges, as they join it.
         out.reserve(EdgeBound(m_words, m_blockEnds, firstBlocks[k], k == 0 ? nBlocks : firstBlocks[k + 1],
                               flattener));
@@ -435,7 +437,9 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
             }
         }
     });
-    JoinParts(edges, nParts, [&](unsigned k) -> CArray<CInputEdge>& { return partEdges[k]; });
+    CArray<CInputEdge> edges;
+    edges.swap(partEdges[0].edges);
+    JoinParts(edges, nParts, [&](unsigned k) -> CArray<CInputEdge>& { return partEdges[k].edges; });
     CTopology topology;
     topology.nParts = m_nParts;
     topology.Compute(std::move(edges), nOperation);

@@ -151,26 +151,18 @@ class CNoder {
     CCellBuckets m_segmentCells;
 
     // A list of crossings' keys as FindCrossings adds them (see AddKey).
+    // No crossing has the key ~0 (the top right corner of the plane is
+    // inside no segment), which marks the free entries of recent.
     struct CKeyList {
         CArray<uint64_t>& keys;
         CArray<uint64_t>& scratch; // for sorting keys
+        size_t nCompactAt;
         CArray<uint64_t> recent = CArray<uint64_t>(size_t(1) << kRecentBits, ~uint64_t(0));
-        size_t nCompactAt = kCompactFrom;
-
-        void Restart() {
-            keys.clear();
-            // No crossing has the key ~0 (the top right corner of the
-            // plane is inside no segment).
-            std::fill(recent.begin(), recent.end(), ~uint64_t(0));
-            nCompactAt = kCompactFrom;
-        }
     };
     // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
     // m_arrHotKeys until SetPixels flags them in m_arrHot.
     CArray<uint64_t> m_arrPixelKeys;
     CArray<uint64_t> m_arrHotKeys;
-    CKeyList m_pixelList{m_arrPixelKeys, m_arrScratch};
-    CKeyList m_hotList{m_arrHotKeys, m_arrScratch};
     CArray<uint64_t> m_arrScratch;
     CArray<uint8_t> m_arrHot;
     CSegmentGrid m_pixelGrid;
@@ -189,7 +181,6 @@ class CNoder {
     // and misses it, in segment order: a piece of the bent segment may run
     // through the pixel's centre.
     CArray<std::pair<uint32_t, uint32_t>> m_arrCornerTouches;
-    CArray<CHit> m_arrHits;
 
     // Pieces grouped by their first pixel u:
     // m_arrPieces[m_arrPieceStart[u] .. m_arrPieceStart[u + 1]).
@@ -209,9 +200,9 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
     stats = CNodingStats();
     m_bFirstRound = true;
     m_arrSegments.clear();
-    m_pixelList.Restart();
+    m_arrPixelKeys.clear();
     m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
-    m_hotList.Restart();
+    m_arrHotKeys.clear();
     m_arrRepairKeys.clear();
     const auto taken = [](const CInputEdge& e) { return e.a != e.b && e.nRegion < kRegionCount; };
     const auto segmentOf = [](const CInputEdge& e) {
@@ -353,18 +344,21 @@ bool CNoder::FindCrossings() {
     // A board has fewer crossings than segments: such lists are never
     // made unique before SetPixels sorts them.
     const size_t nCompactAt = kCompactFrom + 2 * m_arrSegments.size();
-    for (CKeyList* pList : {&m_pixelList, &m_hotList})
-        pList->nCompactAt = std::max(nCompactAt, 2 * pList->keys.size());
-    // Runs of cells holding about equal numbers of listed segments; part 0
-    // adds to the lists themselves, the others to lists of their own,
-    // joined in order.
+    // Runs of cells holding about equal numbers of listed segments, each
+    // adding to lists of its own, joined in order; part 0's are the lists
+    // themselves (with the ends' keys and the room reserved for them).
+    // Every part writes only to its own lines of memory: a part writing
+    // where another reads stalls it on every write.
     const size_t nCells = m_grid.CellCount();
     const unsigned nParts = Parts();
-    struct CPart {
+    struct alignas(64) CPart {
         CArray<uint64_t> pixels, hot, scratch;
         bool bFound = false;
     };
-    CArray<CPart> parts(nParts);
+    std::vector<CPart> parts(nParts);
+    parts[0].pixels.swap(m_arrPixelKeys);
+    parts[0].hot.swap(m_arrHotKeys);
+    parts[0].scratch.swap(m_arrScratch);
     CArray<size_t> bounds(nParts + 1, nCells);
     const CArray<uint32_t>& starts = m_segmentCells.arrStart;
     for (unsigned k = 0; k < nParts; ++k)
@@ -373,19 +367,19 @@ bool CNoder::FindCrossings() {
                    starts.begin());
     RunParts(nParts, [&](unsigned k) {
         CPart& part = parts[k];
-        const auto scan = [&](CKeyList& pixels, CKeyList& hot) {
-            ForEachNearPair(bounds[k], bounds[k + 1], [&](const CSegment& s, const CSegment& t) {
-                TestPair(s, t, part.bFound, pixels, hot);
-            });
+        const auto compactAt = [&](const CArray<uint64_t>& keys) {
+            return k == 0 ? std::max(nCompactAt, 2 * keys.size()) : nCompactAt / nParts;
         };
-        if (k == 0) {
-            scan(m_pixelList, m_hotList);
-            return;
-        }
-        CKeyList pixels{part.pixels, part.scratch}, hot{part.hot, part.scratch};
-        pixels.nCompactAt = hot.nCompactAt = nCompactAt / nParts;
-        scan(pixels, hot);
+        CKeyList pixels{part.pixels, part.scratch, compactAt(part.pixels)},
+            hot{part.hot, part.scratch, compactAt(part.hot)};
+        bool bFound = false;
+        ForEachNearPair(bounds[k], bounds[k + 1],
+                        [&](const CSegment& s, const CSegment& t) { TestPair(s, t, bFound, pixels, hot); });
+        part.bFound = bFound;
     });
+    m_arrPixelKeys.swap(parts[0].pixels);
+    m_arrHotKeys.swap(parts[0].hot);
+    m_arrScratch.swap(parts[0].scratch);
     JoinParts(m_arrPixelKeys, nParts, [&](unsigned k) -> CArray<uint64_t>& { return parts[k].pixels; });
     JoinParts(m_arrHotKeys, nParts, [&](unsigned k) -> CArray<uint64_t>& { return parts[k].hot; });
     // The segment index has done its work: its memory is the next steps'.
@@ -448,8 +442,8 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound, CKeyLi
 // crossings are added as in FindCrossings) or a vertex inside an edge.
 // Returns whether anything was found.
 bool CNoder::FindDefects(const CNodedGraph& graph) {
-    m_pixelList.Restart();
-    m_hotList.Restart();
+    m_arrPixelKeys.clear();
+    m_arrHotKeys.clear();
     m_arrSegments.clear();
     for (size_t i = 0; i < graph.edges.size(); ++i)
         m_arrSegments.push_back(
@@ -516,27 +510,27 @@ void CNoder::FindHits() {
     m_arrHitPixels.clear();
     m_arrBent.assign(n, 0);
     m_arrCornerTouches.clear();
-    // Room for the ends and a crossing or two on each segment.
-    m_arrHitPixels.reserve(3 * n);
-    // Runs of segments; part 0 lists its hits in the lists themselves, the
-    // others from 0 in lists of their own, joined in order.
+    // Runs of segments, each listing its hits from 0 in lists of its own,
+    // joined in order; part 0's lists are the lists themselves, with room
+    // for the ends and a crossing or two on each segment. As when finding
+    // the crossings, no part writes next to what another reads.
     const unsigned nParts = Parts();
-    struct CPart {
+    struct alignas(64) CPart {
         CArray<uint32_t> hitPixels;
         CArray<std::pair<uint32_t, uint32_t>> cornerTouches;
         CArray<CHit> hits;
     };
-    CArray<CPart> parts(nParts);
+    std::vector<CPart> parts(nParts);
+    parts[0].hitPixels.swap(m_arrHitPixels);
+    parts[0].cornerTouches.swap(m_arrCornerTouches);
     const auto first = [&](unsigned k) { return n * k / nParts; };
     RunParts(nParts, [&](unsigned k) {
-        if (k == 0) {
-            FindHitsOf(first(k), first(k + 1), m_arrHitPixels, m_arrCornerTouches, m_arrHits);
-            return;
-        }
         CPart& part = parts[k];
-        part.hitPixels.reserve(3 * (first(k + 1) - first(k)));
+        part.hitPixels.reserve(3 * (k == 0 ? n : first(k + 1) - first(k)));
         FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
     });
+    m_arrHitPixels.swap(parts[0].hitPixels);
+    m_arrCornerTouches.swap(parts[0].cornerTouches);
     // The other parts' starts count from their own lists: move them on by
     // the hits listed before them.
     uint32_t nBase = uint32_t(m_arrHitPixels.size());
@@ -704,7 +698,6 @@ void CNoder::ReleaseSnapping() {
     CArray<uint32_t>().swap(m_arrHitPixels);
     CArray<uint8_t>().swap(m_arrBent);
     CArray<std::pair<uint32_t, uint32_t>>().swap(m_arrCornerTouches);
-    CArray<CHit>().swap(m_arrHits);
 }
 
 void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
