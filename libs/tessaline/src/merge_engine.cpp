@@ -170,7 +170,7 @@ struct CTopology {
     // Takes the edges: they are freed once the noder has read them.
     void Compute(CArray<CInputEdge>&& edges, int nOperation) {
         NodeEdges(std::move(edges), graph, nParts);
-        CWindingSweep().Run(graph, nOperation, sides);
+        CWindingSweep().Run(graph, nOperation, sides, nParts);
         CRingBuilder().Build(graph, sides, rings);
     }
 
@@ -417,13 +417,19 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     firstBlocks[0] = 0;
     struct alignas(64) CPartEdges {
         CArray<CInputEdge> edges;
+        size_t nBound = 0;
     };
     std::vector<CPartEdges> partEdges(nParts);
     RunParts(nParts, [&](unsigned k) {
+        partEdges[k].nBound = EdgeBound(m_words, m_blockEnds, firstBlocks[k], firstBlocks[k + 1], flattener);
+    });
+    RunParts(nParts, [&](unsigned k) {
         CArray<CInputEdge>& out = partEdges[k].edges;
         // Part 0's list gets room for every part's edges, as they join it.
-        out.reserve(EdgeBound(m_words, m_blockEnds, firstBlocks[k], k == 0 ? nBlocks : firstBlocks[k + 1],
-                              flattener));
+        size_t nRoom = partEdges[k].nBound;
+        for (unsigned j = 1; j < nParts && k == 0; ++j)
+            nRoom += partEdges[j].nBound;
+        out.reserve(nRoom);
         std::vector<CPoint> ring;
         CTopology scratch;
         scratch.nParts = m_nParts;

@@ -4,6 +4,7 @@
 
 #include "exact.h"
 #include "gallop_search.h"
+#include "parallel_parts.h"
 
 namespace tessaline {
 
@@ -36,18 +37,107 @@ uint32_t CWindingSweep::TakeSlot(CPoint a, CPoint b, const int32_t* pWinding) {
     return nSlot;
 }
 
-void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides) {
+namespace {
+
+// Arrangements of this many edges and more are swept on every core.
+const size_t kParallelEdgesFrom = size_t(1) << 16;
+
+// Whether non-vertical edge e lies below edge f where both cross one
+// vertical line (they meet at most at their ends): compared where the
+// later-starting one starts, or, from a common start, by its other end.
+bool EdgeBelow(const CArray<CPoint>& v, const CNodedEdge& e, const CNodedEdge& f) {
+    const CPoint ea = v[e.nFrom], eb = v[e.nTo], fa = v[f.nFrom], fb = v[f.nTo];
+    if (SweepLess(ea, fa) || ea == fa) {
+        const int o = Orient(ea, eb, fa);
+        return (o != 0 ? o : Orient(ea, eb, fb)) > 0;
+    }
+    const int o = Orient(fa, fb, ea);
+    return (o != 0 ? o : Orient(fa, fb, eb)) < 0;
+}
+
+} // namespace
+
+void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides,
+                        unsigned nParts) {
     const CArray<CPoint>& vertices = graph.vertices;
     const CArray<CNodedEdge>& edges = graph.edges;
     sides.assign(edges.size(), 0);
+    if (nParts == 0)
+        nParts = PartsFor(edges.size(), kParallelEdgesFrom);
+    const uint32_t nVertices = uint32_t(vertices.size());
+    if (nParts <= 1 || nVertices == 0) {
+        Sweep(graph, nOperation, 0, nVertices, 0, CArray<uint32_t>(), sides);
+        return;
+    }
+    // Part k sweeps the vertices from firsts[k]; its edges start at
+    // edgeFirsts[k] (the edges are sorted by their first vertex).
+    std::vector<uint32_t> firsts(nParts + 1);
+    std::vector<size_t> edgeFirsts(nParts + 1);
+    for (unsigned k = 0; k <= nParts; ++k) {
+        firsts[k] = uint32_t(uint64_t(nVertices) * k / nParts);
+        edgeFirsts[k] = size_t(std::partition_point(edges.begin(), edges.end(),
+                                                    [&](const CNodedEdge& e) { return e.nFrom < firsts[k]; }) -
+                               edges.begin());
+    }
+    // First the edges leaving each part's run (few: they cross the line
+    // between two runs), then each part's starting edges gathered from the
+    // runs before it, sorted from the lowest.
+    struct alignas(64) CPart {
+        CArray<uint32_t> leaving, starting;
+        CWindingSweep sweep;
+    };
+    std::vector<CPart> parts(nParts);
+    RunParts(nParts, [&](unsigned k) {
+        for (size_t e = edgeFirsts[k]; e < edgeFirsts[k + 1]; ++e)
+            if (edges[e].nTo >= firsts[k + 1] && vertices[edges[e].nTo].x != vertices[edges[e].nFrom].x)
+                parts[k].leaving.push_back(uint32_t(e));
+    });
+    RunParts(nParts, [&](unsigned k) {
+        CArray<uint32_t>& starting = parts[k].starting;
+        for (unsigned j = 0; j < k; ++j)
+            for (uint32_t e : parts[j].leaving)
+                if (edges[e].nTo >= firsts[k])
+                    starting.push_back(e);
+        std::sort(starting.begin(), starting.end(),
+                  [&](uint32_t e, uint32_t f) { return EdgeBelow(vertices, edges[e], edges[f]); });
+        parts[k].sweep.Sweep(graph, nOperation, firsts[k], firsts[k + 1], edgeFirsts[k], starting, sides);
+    });
+}
+
+void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFirst, uint32_t nEnd,
+                          size_t nEdge, const CArray<uint32_t>& starting, std::vector<uint8_t>& sides) {
+    const CArray<CPoint>& vertices = graph.vertices;
+    const CArray<CNodedEdge>& edges = graph.edges;
     m_active.clear();
     m_slotEdges.clear();
     m_slotWindings.clear();
     m_freeSlots.clear();
 
-    size_t nEdge = 0, nHint = 0;
-    int32_t winding[kRegionCount];
-    for (uint32_t v = 0; v < vertices.size(); ++v) {
+    // The windings above each starting edge: those of the edges below it
+    // and its own, summed from below, where there is none. The swept line
+    // runs just right of the vertices swept and just left of the others,
+    // crossing over from one side to the other just below the first
+    // vertex: a vertical edge into that vertex from below is crossed there.
+    int32_t winding[kRegionCount] = {0, 0, 0, 0};
+    const int32_t* pRising = nullptr;
+    if (!starting.empty()) {
+        const CNodedEdge& last = edges[nEdge - 1]; // the straight-up edge comes last at its vertex
+        if (last.nTo == nFirst && vertices[last.nFrom].x == vertices[nFirst].x)
+            pRising = last.winding;
+    }
+    for (uint32_t e : starting) {
+        const CPoint a = vertices[edges[e].nFrom], b = vertices[edges[e].nTo];
+        if (pRising && Orient(a, b, vertices[nFirst]) <= 0) {
+            for (int r = 0; r < kRegionCount; ++r)
+                winding[r] += pRising[r];
+            pRising = nullptr;
+        }
+        for (int r = 0; r < kRegionCount; ++r)
+            winding[r] += edges[e].winding[r];
+        m_active.push_back(TakeSlot(a, b, winding));
+    }
+    size_t nHint = 0;
+    for (uint32_t v = nFirst; v < nEnd; ++v) {
         const CPoint pt = vertices[v];
         // Active edges strictly below the vertex come first; the ones that
         // end here follow (edges meet only at their ends).

@@ -21,11 +21,20 @@ bool IsInside(int nOperation, const int32_t* pWinding);
 // Sweeps the arrangement's vertices in order, carrying the winding numbers
 // of the four regions from the edge below each vertex upwards through the
 // edges that leave it. sides[e] gets the bits above for edge e.
+//
+// nParts > 0 sweeps runs of vertices side by side in that many parts (0: by
+// the size of the arrangement and the cores), each starting from the edges
+// that cross the line where it begins, with the windings summed up from
+// below; the sides are the same for every count.
 class CWindingSweep {
   public:
-    void Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides);
+    void Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides, unsigned nParts = 0);
 
   private:
+    // Sweeps vertices [nFirst, nEnd), whose edges start at nEdge, with the
+    // edges in starting crossing the line before nFirst, lowest first.
+    void Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFirst, uint32_t nEnd, size_t nEdge,
+               const CArray<uint32_t>& starting, std::vector<uint8_t>& sides);
     // A slot holding an edge's ends and the windings above it: a free one,
     // else a new one.
     uint32_t TakeSlot(CPoint a, CPoint b, const int32_t* pWinding);

@@ -307,37 +307,43 @@ TEST(Topology, CollinearMiddleVerticesAreLeftOut) {
     EXPECT_EQ(t.Ring(0).size(), 4u);
 }
 
-// Random jobs of rectangles, diamonds, triangles and bow ties on even
+// A random job of rectangles, diamonds, triangles and bow ties on even
 // coordinates (every crossing is then a grid point), in all four regions
-// and both turning directions, under every operation.
+// and both turning directions.
+std::vector<CInputRing> RandomInput(std::mt19937& rng) {
+    const auto even = [&](int nMax) { return 2 * std::uniform_int_distribution<int>(0, nMax / 2)(rng); };
+    std::vector<CInputRing> input;
+    const int nRings = 1 + int(rng() % 7);
+    for (int i = 0; i < nRings; ++i) {
+        const int x = even(16), y = even(16), s = 2 + even(8), s2 = 2 + even(8);
+        CPath path;
+        switch (rng() % 4) {
+        case 0:
+            path = Rect(x, y, x + s, y + s2);
+            break;
+        case 1:
+            path = {{x + s, y}, {x + 2 * s, y + s}, {x + s, y + 2 * s}, {x, y + s}};
+            break;
+        case 2:
+            path = {{x, y}, {x + s, y}, {x, y + s}};
+            break;
+        default:
+            path = {{x, y}, {x + s, y + s}, {x + s, y}, {x, y + s}};
+            break;
+        }
+        if (rng() % 2) {
+            std::reverse(path.begin(), path.end());
+        }
+        input.push_back(CInputRing{int(rng() % 4 == 0 ? 2 + rng() % 2 : rng() % 2), path});
+    }
+    return input;
+}
+
+// Random jobs under every operation.
 TEST(Topology, RandomJobsGiveValidRings) {
     std::mt19937 rng(12345);
-    const auto even = [&](int nMax) { return 2 * std::uniform_int_distribution<int>(0, nMax / 2)(rng); };
     for (int nJob = 0; nJob < 200; ++nJob) {
-        std::vector<CInputRing> input;
-        const int nRings = 1 + int(rng() % 7);
-        for (int i = 0; i < nRings; ++i) {
-            const int x = even(16), y = even(16), s = 2 + even(8), s2 = 2 + even(8);
-            CPath path;
-            switch (rng() % 4) {
-            case 0:
-                path = Rect(x, y, x + s, y + s2);
-                break;
-            case 1:
-                path = {{x + s, y}, {x + 2 * s, y + s}, {x + s, y + 2 * s}, {x, y + s}};
-                break;
-            case 2:
-                path = {{x, y}, {x + s, y}, {x, y + s}};
-                break;
-            default:
-                path = {{x, y}, {x + s, y + s}, {x + s, y}, {x, y + s}};
-                break;
-            }
-            if (rng() % 2) {
-                std::reverse(path.begin(), path.end());
-            }
-            input.push_back(CInputRing{int(rng() % 4 == 0 ? 2 + rng() % 2 : rng() % 2), path});
-        }
+        const std::vector<CInputRing> input = RandomInput(rng);
         for (int nOperation = 1; nOperation <= 4; ++nOperation) {
             CTopology t;
             ASSERT_TRUE(t.Run(input, nOperation));
@@ -352,6 +358,31 @@ TEST(Topology, RandomJobsGiveValidRings) {
                     ADD_FAILURE() << str;
                 }
                 return;
+            }
+        }
+    }
+}
+
+// The sweep split into runs of vertices gives the sides of one sweep,
+// wherever the runs begin: below, on and above vertical edges, at vertices
+// where edges end and start, and in runs with no vertex.
+TEST(WindingSweep, PartsGiveTheSidesOfOne) {
+    std::mt19937 rng(777);
+    for (int nJob = 0; nJob < 60; ++nJob) {
+        std::vector<CInputEdge> edges;
+        for (const CInputRing& ring : RandomInput(rng))
+            for (size_t i = 0; i < ring.points.size(); ++i)
+                edges.push_back(CInputEdge{ring.points[i], ring.points[(i + 1) % ring.points.size()],
+                                           uint8_t(ring.nRegion)});
+        CNodedGraph graph;
+        ASSERT_TRUE(NodeOnGrid(edges, graph));
+        for (int nOperation = 1; nOperation <= 4; ++nOperation) {
+            std::vector<uint8_t> one, split;
+            CWindingSweep().Run(graph, nOperation, one, 1);
+            for (unsigned nParts : {2u, 3u, 5u, 8u, 12u}) {
+                CWindingSweep().Run(graph, nOperation, split, nParts);
+                ASSERT_EQ(split, one) << "job " << nJob << ", operation " << nOperation << ", " << nParts
+                                      << " parts";
             }
         }
     }
