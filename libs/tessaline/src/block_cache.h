@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace tessaline {
@@ -58,6 +59,16 @@ template <class T> struct CBlockAllocator {
         return static_cast<T*>(AllocateBlock(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+
+    // Elements made without a value are left as new U leaves them, unset
+    // for plain data: every array the engine sizes is written in full by
+    // the step that sizes it, and a clearing pass first would touch the
+    // fresh pages alone, one by one, before the step (which may run in
+    // parts) writes them.
+    template <class U> void construct(U* p) noexcept(noexcept(U())) { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 
     template <class U> bool operator==(const CBlockAllocator<U>&) const noexcept { return true; }
     template <class U> bool operator!=(const CBlockAllocator<U>&) const noexcept { return false; }

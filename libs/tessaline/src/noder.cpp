@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "parallel_parts.h"
 #include "radix_sort.h"
@@ -712,64 +713,125 @@ void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
 }
 
 // Merges equal pieces into edges, drops those whose windings cancel and the
-// vertices no edge uses, and orders the edges around each vertex.
+// vertices no edge uses, and orders the edges around each vertex. Runs of
+// pixels holding about equal numbers of pieces go side by side: each
+// merges its pieces into the edge array from where its first piece lies
+// (the edges are at most the pieces), and the runs' edges are then moved
+// together in order; the pixels' new numbers are counted run by run.
 void CNoder::Build(CNodedGraph& graph) {
     graph.Clear();
     const size_t nPixels = m_arrPixelKeys.size();
-    CArray<uint32_t> arrNewIndex(nPixels + 1, 0);
-    // The edges are at most the pieces; memory reserved and not written to
-    // costs nothing.
-    graph.edges.reserve(m_arrPieces.size());
-    for (uint32_t u = 0; u < nPixels; ++u) {
-        uint64_t* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
-        uint64_t* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
-        if (pBegin == pEnd)
-            continue;
-        SortSmall(pBegin, pEnd, [](uint64_t p, uint64_t q) { return p < q; });
-        for (uint64_t* p = pBegin; p != pEnd;) {
-            CNodedEdge e = {u, PieceTo(*p), {0, 0, 0, 0}};
-            for (; p != pEnd && PieceTo(*p) == e.nTo; ++p)
-                AddWindings(PieceSource(*p), e.winding);
-            if (AllZero(e.winding))
-                continue;
-            graph.edges.push_back(e);
-            arrNewIndex[e.nFrom + 1] = 1;
-            arrNewIndex[e.nTo + 1] = 1;
+    const unsigned nParts = Parts();
+    std::vector<size_t> firsts(nParts + 1, nPixels), counts(nParts, 0), used(nParts, 0);
+    for (unsigned k = 0; k < nParts; ++k)
+        firsts[k] = size_t(std::lower_bound(m_arrPieceStart.begin(), m_arrPieceStart.end() - 1,
+                                            uint64_t(m_arrPieces.size()) * k / nParts) -
+                           m_arrPieceStart.begin());
+    // newIndex[i + 1] flags pixel i as used, then counts the used pixels up
+    // to and including it: newIndex[i] is its vertex number. A run flags
+    // only its own pixels; the far ends of edges leaving it wait in a list.
+    CArray<uint32_t> newIndex(nPixels + 1);
+    newIndex[0] = 0;
+    struct alignas(64) CPart {
+        CArray<uint32_t> farEnds;
+    };
+    std::vector<CPart> parts(nParts);
+    graph.edges.resize(m_arrPieces.size());
+    RunParts(nParts, [&](unsigned k) {
+        std::fill(newIndex.begin() + std::ptrdiff_t(firsts[k] + 1), newIndex.begin() + std::ptrdiff_t(firsts[k + 1] + 1),
+                  0);
+        CNodedEdge* pOut = graph.edges.data() + m_arrPieceStart[firsts[k]];
+        size_t nCount = 0;
+        for (size_t u = firsts[k]; u < firsts[k + 1]; ++u) {
+            uint64_t* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
+            uint64_t* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
+            SortSmall(pBegin, pEnd, [](uint64_t p, uint64_t q) { return p < q; });
+            for (uint64_t* p = pBegin; p != pEnd;) {
+                CNodedEdge e = {uint32_t(u), PieceTo(*p), {0, 0, 0, 0}};
+                for (; p != pEnd && PieceTo(*p) == e.nTo; ++p)
+                    AddWindings(PieceSource(*p), e.winding);
+                if (AllZero(e.winding))
+                    continue;
+                pOut[nCount++] = e;
+                newIndex[u + 1] = 1;
+                if (e.nTo < firsts[k + 1])
+                    newIndex[e.nTo + 1] = 1;
+                else
+                    parts[k].farEnds.push_back(e.nTo);
+            }
         }
+        counts[k] = nCount;
+    });
+    size_t nEdges = counts[0];
+    for (unsigned k = 1; k < nParts; ++k) {
+        std::memmove(graph.edges.data() + nEdges, graph.edges.data() + m_arrPieceStart[firsts[k]],
+                     counts[k] * sizeof(CNodedEdge));
+        nEdges += counts[k];
     }
+    graph.edges.resize(nEdges);
+    for (const CPart& part : parts)
+        for (uint32_t v : part.farEnds)
+            newIndex[v + 1] = 1;
     // The pieces are merged: their memory is the vertices'.
     CArray<uint64_t>().swap(m_arrPieces);
     CArray<uint32_t>().swap(m_arrPieceStart);
-    size_t nUsed = 0;
-    for (size_t i = 0; i < nPixels; ++i)
-        nUsed += arrNewIndex[i + 1];
-    graph.vertices.reserve(nUsed);
-    for (size_t i = 0; i < nPixels; ++i)
-        if (arrNewIndex[i + 1])
-            graph.vertices.push_back(PointOfKey(m_arrPixelKeys[i]));
-    for (size_t i = 0; i < nPixels; ++i)
-        arrNewIndex[i + 1] += arrNewIndex[i];
-    for (CNodedEdge& e : graph.edges) {
-        e.nFrom = arrNewIndex[e.nFrom];
-        e.nTo = arrNewIndex[e.nTo];
+    RunParts(nParts, [&](unsigned k) {
+        size_t nUsed = 0;
+        for (size_t i = firsts[k]; i < firsts[k + 1]; ++i)
+            nUsed += newIndex[i + 1];
+        used[k] = nUsed;
+    });
+    size_t nVertices = 0;
+    for (size_t& nUsed : used) {
+        const size_t nBefore = nVertices;
+        nVertices += nUsed;
+        nUsed = nBefore; // now the run's first vertex number
     }
-    // The edges of one vertex all leave rightwards (or straight up), so
-    // the cross product orders them counter-clockwise from straight down.
-    const CArray<CPoint>& v = graph.vertices;
-    for (size_t i = 0; i < graph.edges.size();) {
-        size_t j = i + 1;
-        while (j < graph.edges.size() && graph.edges[j].nFrom == graph.edges[i].nFrom)
-            ++j;
-        if (j - i > 1) {
-            const CPoint o = v[graph.edges[i].nFrom];
-            SortSmall(graph.edges.data() + i, graph.edges.data() + j,
-                      [&](const CNodedEdge& e, const CNodedEdge& f) {
-                          const int nTurn = Orient(o, v[e.nTo], v[f.nTo]);
-                          return nTurn != 0 ? nTurn > 0 : e.nTo < f.nTo;
-                      });
+    graph.vertices.resize(nVertices);
+    RunParts(nParts, [&](unsigned k) {
+        uint32_t nNext = uint32_t(used[k]);
+        for (size_t i = firsts[k]; i < firsts[k + 1]; ++i) {
+            if (newIndex[i + 1])
+                graph.vertices[nNext++] = PointOfKey(m_arrPixelKeys[i]);
+            newIndex[i + 1] = nNext;
         }
-        i = j;
+    });
+    // Runs of edges starting where a vertex's edges start, renumbered and
+    // ordered side by side. The edges of one vertex all leave rightwards
+    // (or straight up), so the cross product orders them counter-clockwise
+    // from straight down.
+    CArray<CNodedEdge>& edges = graph.edges;
+    std::vector<size_t> edgeFirsts(nParts + 1, nEdges);
+    edgeFirsts[0] = 0;
+    for (unsigned k = 1; k < nParts; ++k) {
+        const size_t i = nEdges * k / nParts;
+        if (i < nEdges)
+            edgeFirsts[k] = size_t(
+                std::partition_point(edges.begin(), edges.begin() + std::ptrdiff_t(i),
+                                     [&](const CNodedEdge& e) { return e.nFrom < edges[i].nFrom; }) -
+                edges.begin());
     }
+    const CArray<CPoint>& v = graph.vertices;
+    RunParts(nParts, [&](unsigned k) {
+        const size_t nEnd = edgeFirsts[k + 1];
+        for (size_t i = edgeFirsts[k]; i < nEnd; ++i) {
+            edges[i].nFrom = newIndex[edges[i].nFrom];
+            edges[i].nTo = newIndex[edges[i].nTo];
+        }
+        for (size_t i = edgeFirsts[k]; i < nEnd;) {
+            size_t j = i + 1;
+            while (j < nEnd && edges[j].nFrom == edges[i].nFrom)
+                ++j;
+            if (j - i > 1) {
+                const CPoint o = v[edges[i].nFrom];
+                SortSmall(edges.data() + i, edges.data() + j, [&](const CNodedEdge& e, const CNodedEdge& f) {
+                    const int nTurn = Orient(o, v[e.nTo], v[f.nTo]);
+                    return nTurn != 0 ? nTurn > 0 : e.nTo < f.nTo;
+                });
+            }
+            i = j;
+        }
+    });
 }
 
 } // namespace
