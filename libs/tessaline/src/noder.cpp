@@ -205,19 +205,45 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
     m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
     m_arrHotKeys.clear();
     m_arrRepairKeys.clear();
-    const auto taken = [](const CInputEdge& e) { return e.a != e.b && e.nRegion < kRegionCount; };
+    const auto taken = [&](size_t i) { return edges[i].a != edges[i].b && edges[i].nRegion < kRegionCount; };
     const auto segmentOf = [](const CInputEdge& e) {
         return SweepLess(e.b, e.a) ? CSegment{e.b, e.a, uint32_t(e.nRegion) | kReversed}
                                    : CSegment{e.a, e.b, uint32_t(e.nRegion)};
     };
-    size_t n = 0;
+    // In a ring the next edge starts where this one ends: its end is
+    // listed as the next one's start.
+    const auto endListed = [&](size_t i) {
+        return i + 1 < edges.size() && edges[i + 1].a == edges[i].b && taken(i + 1);
+    };
+    // Runs of edges side by side: first their number and span of x, then
+    // their counts by slice, then each run places its segments after those
+    // of the runs before it in every slice, and its keys after theirs.
+    const unsigned nParts = m_nParts > 0 ? m_nParts : PartsFor(edges.size(), kParallelFrom);
+    const auto first = [&](unsigned k) { return edges.size() * k / nParts; };
+    struct alignas(64) CRun {
+        size_t nSegments = 0, nKeys = 0;
+        int64_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
+        CArray<uint32_t> at; // by slice: the run's count, then where its next segment goes
+    };
+    std::vector<CRun> runs(nParts);
+    RunParts(nParts, [&](unsigned k) {
+        CRun& run = runs[k];
+        for (size_t i = first(k); i < first(k + 1); ++i)
+            if (taken(i)) {
+                ++run.nSegments;
+                run.nKeys += endListed(i) ? 1 : 2;
+                run.nMinX = std::min<int64_t>(run.nMinX, std::min(edges[i].a.x, edges[i].b.x));
+                run.nMaxX = std::max<int64_t>(run.nMaxX, std::min(edges[i].a.x, edges[i].b.x));
+            }
+    });
+    size_t n = 0, nKeys = 0;
     int64_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
-    for (const CInputEdge& e : edges)
-        if (taken(e)) {
-            ++n;
-            nMinX = std::min<int64_t>(nMinX, std::min(e.a.x, e.b.x));
-            nMaxX = std::max<int64_t>(nMaxX, std::min(e.a.x, e.b.x));
-        }
+    for (const CRun& run : runs) {
+        n += run.nSegments;
+        nKeys += run.nKeys;
+        nMinX = std::min(nMinX, run.nMinX);
+        nMaxX = std::max(nMaxX, run.nMaxX);
+    }
     stats.nSegments = n;
     if (n == 0)
         return;
@@ -228,23 +254,37 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
     const auto slice = [&](const CInputEdge& e) {
         return size_t(uint64_t(std::min(e.a.x, e.b.x) - nMinX) >> nShift);
     };
-    CArray<uint32_t> arrStart(nSlices + 1, 0);
-    for (const CInputEdge& e : edges)
-        if (taken(e))
-            ++arrStart[slice(e) + 1];
-    for (size_t k = 0; k < nSlices; ++k)
-        arrStart[k + 1] += arrStart[k];
+    RunParts(nParts, [&](unsigned k) {
+        CArray<uint32_t>& at = runs[k].at;
+        at.assign(nSlices, 0);
+        for (size_t i = first(k); i < first(k + 1); ++i)
+            if (taken(i))
+                ++at[slice(edges[i])];
+    });
+    uint32_t nNext = 0;
+    for (size_t c = 0; c < nSlices; ++c)
+        for (CRun& run : runs) {
+            const uint32_t nCount = run.at[c];
+            run.at[c] = nNext;
+            nNext += nCount;
+        }
     m_arrSegments.resize(n);
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const CInputEdge& e = edges[i];
-        if (!taken(e))
-            continue;
-        m_arrSegments[arrStart[slice(e)]++] = segmentOf(e);
-        m_arrPixelKeys.push_back(SweepKey(e.a));
-        // In a ring the next edge starts where this one ends.
-        if (i + 1 == edges.size() || edges[i + 1].a != e.b || !taken(edges[i + 1]))
-            m_arrPixelKeys.push_back(SweepKey(e.b));
-    }
+    m_arrPixelKeys.resize(nKeys);
+    RunParts(nParts, [&](unsigned k) {
+        CArray<uint32_t>& at = runs[k].at;
+        size_t nKey = 0;
+        for (unsigned j = 0; j < k; ++j)
+            nKey += runs[j].nKeys;
+        for (size_t i = first(k); i < first(k + 1); ++i) {
+            if (!taken(i))
+                continue;
+            const CInputEdge& e = edges[i];
+            m_arrSegments[at[slice(e)]++] = segmentOf(e);
+            m_arrPixelKeys[nKey++] = SweepKey(e.a);
+            if (!endListed(i))
+                m_arrPixelKeys[nKey++] = SweepKey(e.b);
+        }
+    });
 }
 
 void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
@@ -303,7 +343,6 @@ void CNoder::IndexSegments() {
     std::sort(arrY.begin(), arrY.end());
     std::nth_element(arrLength.begin(), arrLength.begin() + arrLength.size() / 2, arrLength.end());
     m_grid.Size(arrX, arrY, n, arrLength[arrLength.size() / 2] / 2);
-
     m_arrBoxListed.resize(n);
     m_segmentCells.Build(m_grid.CellCount(), n, [&](size_t i, auto&& emit) {
         m_arrBoxListed[i] = m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
