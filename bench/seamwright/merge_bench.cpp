@@ -162,7 +162,7 @@ void PrintMeasure(const char* pszEngine, const CMeasure& m, bool bCheck) {
                 nOutlines, m.rings.Count() - nOutlines, strValid.c_str());
 }
 
-// strEngine: shipped, one-thread or reference; empty for all three.
+// strEngine: shipped, one-thread, two-threads or reference; empty for all.
 int Run(const std::string& strName, int nRepeat, bool bCheck, const std::string& strEngine) {
     for (const CWorkload& workload : Workloads()) {
         if (strName != workload.pszName) {
@@ -179,6 +179,11 @@ int Run(const std::string& strName, int nRepeat, bool bCheck, const std::string&
         }
         if (wanted("one-thread")) {
             PrintMeasure("one-thread", Best([&] { return RunShipped(blocks, nOperation, 1); }, nRepeat),
+                         false);
+        }
+        // As on a machine of two cores.
+        if (wanted("two-threads")) {
+            PrintMeasure("two-threads", Best([&] { return RunShipped(blocks, nOperation, 2); }, nRepeat),
                          false);
         }
         if (!wanted("reference")) {
@@ -236,6 +241,6 @@ int main(int argc, char** argv) {
         return Run(argv[2], 1, false, argv[3]);
     }
     std::fprintf(stderr, "usage: seamwright-bench-merge list | gen DIR | run NAME [REPEAT [check]]"
-                         " | run-one NAME shipped|one-thread|reference\n");
+                         " | run-one NAME shipped|one-thread|two-threads|reference\n");
     return 2;
 }
