@@ -4,8 +4,9 @@
 // polygon set, and the four operations must agree on areas:
 // |A u B| + |A n B| = |A| + |B|, |A xor B| = |A u B| - |A n B| and
 // |A - B| = |A| - |A n B|, within the rounding bound of the results.
-// Keyholes must cover exactly the area of the separate form, and no vertex
-// may lie inside another output edge.
+// Keyholes must cover exactly the area of the separate form, no vertex
+// may lie inside another output edge, and the steps split into parts (as
+// on a machine of several cores) must give the same rings to the point.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -55,8 +56,8 @@ struct SResult {
 };
 
 SResult Run(const std::vector<SBlock>& blocks, const CEngineSettings& settings, int nOperation,
-            EOutputForm form, bool bOnlyA = false, bool bOnlyB = false) {
-    CMergeEngine engine;
+            EOutputForm form, bool bOnlyA = false, bool bOnlyB = false, unsigned nParts = 0) {
+    CMergeEngine engine(nParts);
     engine.SetSettings(settings);
     for (const SBlock& block : blocks) {
         const bool bSetB = (block.words[0] & CMergeEngine::kSetB) != 0;
@@ -176,8 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const int nOperation = data.ConsumeIntegralInRange<int>(1, 4);
     const EOutputForm form = data.ConsumeBool() ? EOutputForm::Keyholes : EOutputForm::Separate;
 
-    // Validity with every setting.
-    CheckValid(Run(blocks, settings, nOperation, form).rings, form);
+    // Validity with every setting, and the same answer in parts.
+    const CRingList whole = Run(blocks, settings, nOperation, form).rings;
+    CheckValid(whole, form);
+    const unsigned nParts = data.ConsumeIntegralInRange<unsigned>(2, 5);
+    const CRingList split = Run(blocks, settings, nOperation, form, false, false, nParts).rings;
+    if (split.points != whole.points || split.ends != whole.ends)
+        Fail("the merge in parts differs from the merge in one", double(nParts));
 
     // Areas with no offset and no minimum area. The coordinates are moved
     // near the origin first, so the areas stay exact in long double.
