@@ -777,8 +777,8 @@ void CNoder::Build(CNodedGraph& graph) {
     std::vector<CPart> parts(nParts);
     graph.edges.resize(m_arrPieces.size());
     RunParts(nParts, [&](unsigned k) {
-        std::fill(newIndex.begin() + std::ptrdiff_t(firsts[k] + 1), newIndex.begin() + std::ptrdiff_t(firsts[k + 1] + 1),
-                  0);
+        std::fill(newIndex.begin() + std::ptrdiff_t(firsts[k] + 1),
+                  newIndex.begin() + std::ptrdiff_t(firsts[k + 1] + 1), 0);
         CNodedEdge* pOut = graph.edges.data() + m_arrPieceStart[firsts[k]];
         size_t nCount = 0;
         for (size_t u = firsts[k]; u < firsts[k + 1]; ++u) {
@@ -845,10 +845,10 @@ void CNoder::Build(CNodedGraph& graph) {
     for (unsigned k = 1; k < nParts; ++k) {
         const size_t i = nEdges * k / nParts;
         if (i < nEdges)
-            edgeFirsts[k] = size_t(
-                std::partition_point(edges.begin(), edges.begin() + std::ptrdiff_t(i),
-                                     [&](const CNodedEdge& e) { return e.nFrom < edges[i].nFrom; }) -
-                edges.begin());
+            edgeFirsts[k] =
+                size_t(std::partition_point(edges.begin(), edges.begin() + std::ptrdiff_t(i),
+                                            [&](const CNodedEdge& e) { return e.nFrom < edges[i].nFrom; }) -
+                       edges.begin());
     }
     const CArray<CPoint>& v = graph.vertices;
     RunParts(nParts, [&](unsigned k) {

@@ -75,9 +75,10 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
     std::vector<size_t> edgeFirsts(nParts + 1);
     for (unsigned k = 0; k <= nParts; ++k) {
         firsts[k] = uint32_t(uint64_t(nVertices) * k / nParts);
-        edgeFirsts[k] = size_t(std::partition_point(edges.begin(), edges.end(),
-                                                    [&](const CNodedEdge& e) { return e.nFrom < firsts[k]; }) -
-                               edges.begin());
+        edgeFirsts[k] =
+            size_t(std::partition_point(edges.begin(), edges.end(),
+                                        [&](const CNodedEdge& e) { return e.nFrom < firsts[k]; }) -
+                   edges.begin());
     }
     // First the edges leaving each part's run (few: they cross the line
     // between two runs), then each part's starting edges gathered from the

@@ -381,8 +381,8 @@ TEST(WindingSweep, PartsGiveTheSidesOfOne) {
             CWindingSweep().Run(graph, nOperation, one, 1);
             for (unsigned nParts : {2u, 3u, 5u, 8u, 12u}) {
                 CWindingSweep().Run(graph, nOperation, split, nParts);
-                ASSERT_EQ(split, one) << "job " << nJob << ", operation " << nOperation << ", " << nParts
-                                      << " parts";
+                ASSERT_EQ(split, one)
+                    << "job " << nJob << ", operation " << nOperation << ", " << nParts << " parts";
             }
         }
     }
