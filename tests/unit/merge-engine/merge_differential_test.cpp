@@ -318,9 +318,9 @@ TEST(MergeDifferentialTest, RandomWildJobsAreValidAndConsistent) {
 #endif
 
 #ifndef MERGE_TEST_REFERENCE_ONLY
-// Jobs split into parts (the blocks, then the noder's steps) give the same
-// answer to the byte as one part: many small wild jobs' blocks in one job,
-// each split several ways, fewer blocks than parts included.
+// Jobs split into parts (the blocks, the noder's steps, the sweep) give the
+// same answer to the byte as one part: many small wild jobs' blocks in one
+// job, each split several ways, fewer blocks than parts included.
 TEST(MergeDifferentialTest, PartsGiveTheSameAnswerAsOne) {
     const uint64_t nBase = BaseSeed() + 3000000;
     for (int i = 0; i < JobCount(40); ++i) {
