@@ -398,9 +398,10 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     // shrink_to_fit keeps the room and throws nothing).
     m_words.shrink_to_fit();
     m_blockEnds.shrink_to_fit();
-    // The merge's big arrays reuse each other's memory; it is all freed
-    // when the merge ends.
+    // The merge's big arrays reuse each other's memory, and its steps in
+    // parts the same threads; both go when the merge ends.
     const CBlockCacheScope cache;
+    const CPartThreadsScope threads;
     const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
                                                                : kDefaultArcTolerance);
 

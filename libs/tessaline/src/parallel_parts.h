@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -20,18 +22,49 @@ inline unsigned PartsFor(size_t nItems, size_t nMinItems) {
     return nCores < 1 ? 1 : (nCores > 8 ? 8 : nCores);
 }
 
+// While a scope lives on a thread, RunParts called there hands the parts to
+// threads that wait for work from one call to the next, instead of starting
+// threads for every call: a merge runs a dozen steps in parts, and starting
+// and joining a thread costs about a millisecond under Wine. The threads
+// start when a call first needs them and end with the scope.
+class CPartThreadsScope {
+  public:
+    CPartThreadsScope();
+    ~CPartThreadsScope();
+    CPartThreadsScope(const CPartThreadsScope&) = delete;
+    CPartThreadsScope& operator=(const CPartThreadsScope&) = delete;
+
+    // Runs part(0) here and part(k), 0 < k < nParts, on the scope's
+    // threads, and returns when all have ended; the parts must not throw.
+    // False (nothing run) without a scope on this thread, from inside a
+    // part, or when the threads cannot start.
+    static bool Run(unsigned nParts, const std::function<void(unsigned)>& part);
+
+  private:
+    class CThreads;
+    CPartThreadsScope* m_pOuter;
+    std::unique_ptr<CThreads> m_pThreads;
+    bool m_bBusy = false;
+};
+
 // Calls part(k) for k in [0, nParts) and waits for all; rethrows the first
 // part's exception (by part number) after every part has ended.
 template <class F> void RunParts(unsigned nParts, F&& part) {
     std::vector<std::exception_ptr> errors(nParts);
     std::vector<std::thread> threads;
-    const auto run = [&](unsigned k) {
+    const std::function<void(unsigned)> run = [&](unsigned k) {
         try {
             part(k);
         } catch (...) {
             errors[k] = std::current_exception();
         }
     };
+    if (nParts > 1 && CPartThreadsScope::Run(nParts, run)) {
+        for (const std::exception_ptr& error : errors)
+            if (error)
+                std::rethrow_exception(error);
+        return;
+    }
     try {
         for (unsigned k = 1; k < nParts; ++k)
             threads.emplace_back(run, k);
