@@ -1,8 +1,11 @@
 #include "parallel_parts.h"
 
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tessaline {
 
@@ -107,6 +110,34 @@ bool CPartThreadsScope::Run(unsigned nParts, const std::function<void(unsigned)>
     pScope->m_pThreads->Run(nParts, part);
     pScope->m_bBusy = false;
     return true;
+}
+
+void RunParts(unsigned nParts, const std::function<void(unsigned)>& part) {
+    std::vector<std::exception_ptr> errors(nParts);
+    const std::function<void(unsigned)> run = [&](unsigned k) {
+        try {
+            part(k);
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    };
+    if (nParts <= 1 || !CPartThreadsScope::Run(nParts, run)) {
+        std::vector<std::thread> threads;
+        try {
+            for (unsigned k = 1; k < nParts; ++k)
+                threads.emplace_back(run, k);
+        } catch (...) {
+            // No thread to be had: the parts not started run here.
+            for (unsigned k = unsigned(threads.size()) + 1; k < nParts; ++k)
+                run(k);
+        }
+        run(0);
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 } // namespace tessaline

@@ -5,11 +5,9 @@
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 namespace tessaline {
 
@@ -21,6 +19,10 @@ inline unsigned PartsFor(size_t nItems, size_t nMinItems) {
     const unsigned nCores = std::thread::hardware_concurrency();
     return nCores < 1 ? 1 : (nCores > 8 ? 8 : nCores);
 }
+
+// Calls part(k) for k in [0, nParts) and waits for all; rethrows the first
+// part's exception (by part number) after every part has ended.
+void RunParts(unsigned nParts, const std::function<void(unsigned)>& part);
 
 // While a scope lives on a thread, RunParts called there hands the parts to
 // threads that wait for work from one call to the next, instead of starting
@@ -34,52 +36,19 @@ class CPartThreadsScope {
     CPartThreadsScope(const CPartThreadsScope&) = delete;
     CPartThreadsScope& operator=(const CPartThreadsScope&) = delete;
 
+  private:
+    friend void RunParts(unsigned nParts, const std::function<void(unsigned)>& part);
     // Runs part(0) here and part(k), 0 < k < nParts, on the scope's
     // threads, and returns when all have ended; the parts must not throw.
     // False (nothing run) without a scope on this thread, from inside a
     // part, or when the threads cannot start.
     static bool Run(unsigned nParts, const std::function<void(unsigned)>& part);
 
-  private:
     class CThreads;
     CPartThreadsScope* m_pOuter;
     std::unique_ptr<CThreads> m_pThreads;
     bool m_bBusy = false;
 };
-
-// Calls part(k) for k in [0, nParts) and waits for all; rethrows the first
-// part's exception (by part number) after every part has ended.
-template <class F> void RunParts(unsigned nParts, F&& part) {
-    std::vector<std::exception_ptr> errors(nParts);
-    std::vector<std::thread> threads;
-    const std::function<void(unsigned)> run = [&](unsigned k) {
-        try {
-            part(k);
-        } catch (...) {
-            errors[k] = std::current_exception();
-        }
-    };
-    if (nParts > 1 && CPartThreadsScope::Run(nParts, run)) {
-        for (const std::exception_ptr& error : errors)
-            if (error)
-                std::rethrow_exception(error);
-        return;
-    }
-    try {
-        for (unsigned k = 1; k < nParts; ++k)
-            threads.emplace_back(run, k);
-    } catch (...) {
-        // No thread to be had: the parts not started run here.
-        for (unsigned k = unsigned(threads.size()) + 1; k < nParts; ++k)
-            run(k);
-    }
-    run(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::exception_ptr& error : errors)
-        if (error)
-            std::rethrow_exception(error);
-}
 
 // Appends the lists of parts 1 .. nParts - 1 to out (where part 0 wrote
 // its own), in order and with one allocation, freeing each; listOf(k) is

@@ -121,7 +121,7 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
     // vertex: a vertical edge into that vertex from below is crossed there.
     int32_t winding[kRegionCount] = {0, 0, 0, 0};
     const int32_t* pRising = nullptr;
-    if (!starting.empty()) {
+    if (nEdge > 0) {
         const CNodedEdge& last = edges[nEdge - 1]; // the straight-up edge comes last at its vertex
         if (last.nTo == nFirst && vertices[last.nFrom].x == vertices[nFirst].x)
             pRising = last.winding;
