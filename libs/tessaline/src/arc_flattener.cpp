@@ -53,24 +53,24 @@ int CArcFlattener::SegmentCount(double dRadius, double dSweep) const {
     return std::max(1, static_cast<int>(dCount));
 }
 
-int CArcFlattener::PointCount(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) const {
-    const double dSweep = Sweep(ptFrom, ptTo, ptCentre, nDirection);
+int CArcFlattener::ChordCount(const CArcShape& arc) const {
+    const double dSweep = Sweep(arc);
     if (dSweep == 0) {
         return 1;
     }
-    const double dRadius0 = std::hypot(double(ptFrom.x) - ptCentre.x, double(ptFrom.y) - ptCentre.y);
-    const double dRadius1 = std::hypot(double(ptTo.x) - ptCentre.x, double(ptTo.y) - ptCentre.y);
+    const double dRadius0 = std::hypot(double(arc.dx0), double(arc.dy0));
+    const double dRadius1 = std::hypot(double(arc.dx1), double(arc.dy1));
     return SegmentCount(std::max(dRadius0, dRadius1), std::fabs(dSweep));
 }
 
-double CArcFlattener::Sweep(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) {
-    const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
-    const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
+double CArcFlattener::Sweep(const CArcShape& arc) {
+    const double dx0 = double(arc.dx0), dy0 = double(arc.dy0);
+    const double dx1 = double(arc.dx1), dy1 = double(arc.dy1);
     if ((dx0 == 0 && dy0 == 0) || (dx1 == 0 && dy1 == 0)) {
         return 0;
     }
-    if (ptFrom == ptTo) {
-        return nDirection > 0 ? 2 * kPi : -2 * kPi;
+    if (dx0 == dx1 && dy0 == dy1) {
+        return arc.nDirection > 0 ? 2 * kPi : -2 * kPi;
     }
     // Counter-clockwise turn from the start direction to the end direction.
     double dTurn = std::atan2(dx0 * dy1 - dy0 * dx1, dx0 * dx1 + dy0 * dy1);
@@ -80,14 +80,14 @@ double CArcFlattener::Sweep(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDi
     if (dTurn == 0) {
         return 0;
     }
-    return nDirection > 0 ? dTurn : -(2 * kPi - dTurn);
+    return arc.nDirection > 0 ? dTurn : -(2 * kPi - dTurn);
 }
 
 void CArcFlattener::Extents(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection, double* pMinX,
                             double* pMinY, double* pMaxX, double* pMaxY) {
     double dMinX = std::min<double>(ptFrom.x, ptTo.x), dMaxX = std::max<double>(ptFrom.x, ptTo.x);
     double dMinY = std::min<double>(ptFrom.y, ptTo.y), dMaxY = std::max<double>(ptFrom.y, ptTo.y);
-    const double dSweep = Sweep(ptFrom, ptTo, ptCentre, nDirection);
+    const double dSweep = Sweep(CArcShape::Of(ptFrom, ptTo, ptCentre, nDirection));
     if (dSweep != 0) {
         const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
         const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
@@ -116,24 +116,31 @@ void CArcFlattener::Extents(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDi
     *pMaxY = dMaxY;
 }
 
-void CArcFlattener::Flatten(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection,
-                            std::vector<CPoint>& points) const {
-    const double dSweep = Sweep(ptFrom, ptTo, ptCentre, nDirection);
+void CArcFlattener::ChordSteps(const CArcShape& arc, std::vector<double>& steps) const {
+    steps.clear();
+    const double dSweep = Sweep(arc);
     if (dSweep == 0) {
-        points.push_back(ptTo);
         return;
     }
-    const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
-    const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
+    const double dx0 = double(arc.dx0), dy0 = double(arc.dy0);
+    const double dx1 = double(arc.dx1), dy1 = double(arc.dy1);
     const double dRadius0 = std::hypot(dx0, dy0), dRadius1 = std::hypot(dx1, dy1);
     const int nSegments = SegmentCount(std::max(dRadius0, dRadius1), std::fabs(dSweep));
     const double dStart = std::atan2(dy0, dx0);
+    steps.reserve(2 * size_t(nSegments - 1));
     for (int i = 1; i < nSegments; ++i) {
         const double t = double(i) / nSegments;
         const double dAngle = dStart + t * dSweep;
         const double dRadius = dRadius0 + t * (dRadius1 - dRadius0);
-        const CPoint pt{RoundToGrid(ptCentre.x + dRadius * std::cos(dAngle)),
-                        RoundToGrid(ptCentre.y + dRadius * std::sin(dAngle))};
+        steps.push_back(dRadius * std::cos(dAngle));
+        steps.push_back(dRadius * std::sin(dAngle));
+    }
+}
+
+void CArcFlattener::AppendChords(const std::vector<double>& steps, CPoint ptCentre, CPoint ptTo,
+                                 std::vector<CPoint>& points) {
+    for (size_t i = 0; i + 1 < steps.size(); i += 2) {
+        const CPoint pt{RoundToGrid(ptCentre.x + steps[i]), RoundToGrid(ptCentre.y + steps[i + 1])};
         if (points.empty() || points.back() != pt) {
             points.push_back(pt);
         }

@@ -13,18 +13,37 @@
 
 namespace tessaline {
 
+// An arc as the steps from its centre to its end points (33 bits each) and
+// its direction: all its chords depend on, wherever the centre lies.
+struct CArcShape {
+    int64_t dx0, dy0, dx1, dy1;
+    int nDirection;
+
+    static CArcShape Of(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) {
+        return CArcShape{int64_t(ptFrom.x) - ptCentre.x, int64_t(ptFrom.y) - ptCentre.y,
+                         int64_t(ptTo.x) - ptCentre.x, int64_t(ptTo.y) - ptCentre.y, nDirection};
+    }
+    bool operator==(const CArcShape& o) const {
+        return dx0 == o.dx0 && dy0 == o.dy0 && dx1 == o.dx1 && dy1 == o.dy1 && nDirection == o.nDirection;
+    }
+};
+
 class CArcFlattener {
   public:
     // dTolerance: largest distance of a chord from its arc, in coordinate
     // units; must be positive.
     explicit CArcFlattener(double dTolerance);
 
-    // Appends the points after ptFrom, up to and including ptTo.
-    void Flatten(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection,
-                 std::vector<CPoint>& points) const;
+    // The chord ends between the arc's end points, as steps from the centre
+    // before rounding: x, y, x, y, ... (none for an arc drawn straight).
+    void ChordSteps(const CArcShape& arc, std::vector<double>& steps) const;
+    // The chords of the arc: one more than its chord ends.
+    int ChordCount(const CArcShape& arc) const;
 
-    // Points Flatten appends for the arc, at most (it leaves out repeats).
-    int PointCount(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection) const;
+    // Appends the chord ends of steps about ptCentre, rounded to the grid,
+    // then ptTo, leaving out repeats.
+    static void AppendChords(const std::vector<double>& steps, CPoint ptCentre, CPoint ptTo,
+                             std::vector<CPoint>& points);
 
     // The tolerance it was made with.
     double Tolerance() const { return m_dTolerance; }
@@ -34,7 +53,7 @@ class CArcFlattener {
 
     // Signed sweep in radians of the arc, 0 for a degenerate arc that is
     // drawn straight (zero radius, or distinct end points on one ray).
-    static double Sweep(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection);
+    static double Sweep(const CArcShape& arc);
 
     // Box around every point the arc can produce (before rounding).
     static void Extents(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDirection, double* pMinX,

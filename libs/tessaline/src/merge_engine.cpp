@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "arc_chords.h"
 #include "arc_flattener.h"
 #include "block_cache.h"
 #include "exact.h"
@@ -30,8 +31,7 @@ bool InRange(double d) {
 
 // The ring of one block's polygon with its arcs flattened, without repeated
 // points and without a closing copy of the first vertex.
-void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flattener,
-               std::vector<CPoint>& ring) {
+void BuildRing(const int32_t* pWords, size_t nCount, CArcChords& chords, std::vector<CPoint>& ring) {
     ring.clear();
     CPolygonReader reader(pWords, nCount);
     CEncodedVertex vertex;
@@ -41,7 +41,7 @@ void BuildRing(const int32_t* pWords, size_t nCount, const CArcFlattener& flatte
         if (ring.empty() || vertex.nArc == 0) {
             ring.push_back(pt);
         } else {
-            flattener.Flatten(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, ring);
+            chords.Flatten(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, ring);
         }
         ptPrev = pt;
     }
@@ -59,7 +59,7 @@ size_t BlockBegin(const std::vector<size_t>& blockEnds, size_t i) {
 // The edges of blocks [nFirst, nEnd) once their arcs are flattened, at
 // most: room for them all at once, as growing the list would copy it.
 size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& blockEnds, size_t nFirst,
-                 size_t nEnd, const CArcFlattener& flattener) {
+                 size_t nEnd, CArcChords& chords) {
     size_t nEdges = 0;
     for (size_t i = nFirst; i < nEnd; ++i) {
         const size_t nBegin = BlockBegin(blockEnds, i);
@@ -68,10 +68,9 @@ size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& b
         CPoint ptPrev{0, 0};
         for (bool bFirst = true; reader.Next(vertex); bFirst = false) {
             const CPoint pt{vertex.x, vertex.y};
-            nEdges +=
-                bFirst || vertex.nArc == 0
-                    ? 1
-                    : size_t(flattener.PointCount(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc));
+            nEdges += bFirst || vertex.nArc == 0
+                          ? 1
+                          : chords.PointCount(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc);
             ptPrev = pt;
         }
     }
@@ -421,8 +420,9 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
         size_t nBound = 0;
     };
     std::vector<CPartEdges> partEdges(nParts);
+    std::vector<CArcChords> chords(nParts, CArcChords(flattener));
     RunParts(nParts, [&](unsigned k) {
-        partEdges[k].nBound = EdgeBound(m_words, m_blockEnds, firstBlocks[k], firstBlocks[k + 1], flattener);
+        partEdges[k].nBound = EdgeBound(m_words, m_blockEnds, firstBlocks[k], firstBlocks[k + 1], chords[k]);
     });
     RunParts(nParts, [&](unsigned k) {
         CArray<CInputEdge>& out = partEdges[k].edges;
@@ -437,7 +437,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
         for (size_t i = firstBlocks[k]; i < firstBlocks[k + 1]; ++i) {
             const size_t nBegin = BlockBegin(m_blockEnds, i);
             const int32_t* pBlock = &m_words[nBegin];
-            BuildRing(pBlock + 1, m_blockEnds[i] - nBegin - 1, flattener, ring);
+            BuildRing(pBlock + 1, m_blockEnds[i] - nBegin - 1, chords[k], ring);
             if (ring.size() >= 3) {
                 // The set word is the region: bit 0 the set, bit 1 the hole flag.
                 AddNormalRing(ring, static_cast<uint8_t>(pBlock[0]), out, scratch);
