@@ -124,6 +124,19 @@ void CKeyholeWriter::Write(const CArray<CPoint>& vertices, const CResultRings& r
         m_firstHalf[m_halfAt[m_order[i]]] = static_cast<uint32_t>(i);
     }
 
+    // Room for the result at once, as grown step by step the lists would be
+    // copied and fresh pages touched for twice their size: the kept rings
+    // and the two ends of every cut, at most.
+    size_t nPoints = m_halfAt.size(), nOutlines = 0;
+    for (size_t r = 0; r < nRings; ++r) {
+        const uint32_t nOutline = nesting.outlines[r];
+        if (nOutline < nRings && keep[nOutline]) {
+            nPoints += rings.RingEnd(r) - rings.RingBegin(r);
+            nOutlines += rings.holes[r] ? 0 : 1;
+        }
+    }
+    result.points.reserve(result.points.size() + nPoints);
+    result.ends.reserve(result.ends.size() + nOutlines);
     for (size_t r = 0; r < nRings; ++r) {
         if (rings.holes[r] || !keep[r]) {
             continue;

@@ -312,21 +312,32 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
             }
         }
     }
-    const auto append = [&](size_t i) {
+    // Room for the result at once: grown step by step, the lists would be
+    // copied and fresh pages touched for twice their size.
+    const auto forEachWritten = [&](auto&& f) {
+        for (size_t i = 0; i < rings.RingCount(); ++i) {
+            if (rings.holes[i] || !keep[i]) {
+                continue;
+            }
+            f(i);
+            for (uint32_t k = starts[i]; k < starts[i + 1]; ++k) {
+                f(holes[k]);
+            }
+        }
+    };
+    size_t nPoints = 0, nRings = 0;
+    forEachWritten([&](size_t i) {
+        nPoints += rings.RingEnd(i) - rings.RingBegin(i);
+        ++nRings;
+    });
+    result.points.reserve(result.points.size() + nPoints);
+    result.ends.reserve(result.ends.size() + nRings);
+    forEachWritten([&](size_t i) {
         for (size_t k = rings.RingBegin(i); k < rings.RingEnd(i); ++k) {
             result.points.push_back(vertices[rings.vertices[k]]);
         }
         result.ends.push_back(result.points.size());
-    };
-    for (size_t i = 0; i < rings.RingCount(); ++i) {
-        if (rings.holes[i] || !keep[i]) {
-            continue;
-        }
-        append(i);
-        for (uint32_t k = starts[i]; k < starts[i + 1]; ++k) {
-            append(holes[k]);
-        }
-    }
+    });
 }
 
 } // namespace

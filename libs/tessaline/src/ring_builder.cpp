@@ -77,6 +77,9 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
 
     // Walk the rings; a vertex met again closes a loop of its own.
     rings.Clear();
+    // Every ring vertex ends one result edge: room for them at once, as a
+    // list grown step by step is copied on the way.
+    rings.vertices.reserve(m_slots.size() / 2);
     m_pathIndex.assign(nVertices, -1);
     for (uint32_t e0 = 0; e0 < edges.size(); ++e0) {
         if (!IsResult(sides[e0]) || m_next[e0] == kNone) {
