@@ -4,10 +4,12 @@
 // every thread count when the caller joins the parts in order.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace tessaline {
 
@@ -52,17 +54,31 @@ class CPartThreadsScope {
 
 // Appends the lists of parts 1 .. nParts - 1 to out (where part 0 wrote
 // its own), in order and with one allocation, freeing each; listOf(k) is
-// part k's list.
+// part k's list. Long lists are copied in parts as well: the room they go
+// to is mostly fresh pages, and those fault in side by side.
 template <class List, class ListOf> void JoinParts(List& out, unsigned nParts, ListOf&& listOf) {
-    size_t nTotal = out.size();
+    // Where list k goes: [at[k], at[k + 1]); part 0's list is in place.
+    std::vector<size_t> at(nParts + 1, 0);
+    at[1] = out.size();
     for (unsigned k = 1; k < nParts; ++k)
-        nTotal += listOf(k).size();
-    out.reserve(nTotal);
-    for (unsigned k = 1; k < nParts; ++k) {
-        List& list = listOf(k);
-        out.insert(out.end(), list.begin(), list.end());
-        List().swap(list);
-    }
+        at[k + 1] = at[k] + listOf(k).size();
+    const size_t nFirst = at[1], nCopied = at[nParts] - nFirst;
+    // Sized first: the engine's allocator leaves plain data unset.
+    out.resize(at[nParts]);
+    const unsigned nCopyParts = nCopied >= (size_t(1) << 16) ? nParts : 1;
+    RunParts(nCopyParts, [&](unsigned j) {
+        const size_t nBegin = nFirst + nCopied * j / nCopyParts;
+        const size_t nEnd = nFirst + nCopied * (j + 1) / nCopyParts;
+        for (unsigned k = 1; k < nParts; ++k) {
+            const size_t nLow = std::max(nBegin, at[k]), nHigh = std::min(nEnd, at[k + 1]);
+            if (nLow < nHigh)
+                std::copy(listOf(k).begin() + std::ptrdiff_t(nLow - at[k]),
+                          listOf(k).begin() + std::ptrdiff_t(nHigh - at[k]),
+                          out.begin() + std::ptrdiff_t(nLow));
+        }
+    });
+    for (unsigned k = 1; k < nParts; ++k)
+        List().swap(listOf(k));
 }
 
 } // namespace tessaline

@@ -81,4 +81,31 @@ TEST(RunParts, PartsMayRunPartsOfTheirOwn) {
         EXPECT_EQ(runs[i], 1) << "outer part " << i / 3 << ", inner part " << i % 3;
 }
 
+// Lists of parts joined in order, short and long (the long ones are copied
+// in parts, each copy spanning one list or several), with empty lists among
+// them: the joined list is every element once, in part order, and each
+// list of a part after the first is freed.
+TEST(JoinParts, AppendsThePartsListsInOrder) {
+    const CPartThreadsScope scope;
+    const std::vector<std::vector<size_t>> cases = {
+        {0, 0, 0}, {5, 0, 7, 1}, {1, 200000}, {70000, 0, 3, 90000, 1, 0, 65536}, {0, 300000}, {100000}};
+    for (const std::vector<size_t>& sizes : cases) {
+        const unsigned nParts = unsigned(sizes.size());
+        std::vector<std::vector<uint32_t>> lists(nParts);
+        std::vector<uint32_t> expected;
+        uint32_t nNext = 0;
+        for (unsigned k = 0; k < nParts; ++k)
+            for (size_t i = 0; i < sizes[k]; ++i) {
+                lists[k].push_back(nNext * 2654435761u);
+                expected.push_back(nNext++ * 2654435761u);
+            }
+        std::vector<uint32_t> out = lists[0];
+        JoinParts(out, nParts, [&](unsigned k) -> std::vector<uint32_t>& { return lists[k]; });
+        SCOPED_TRACE(testing::Message() << nParts << " parts, " << expected.size() << " elements");
+        EXPECT_EQ(out, expected);
+        for (unsigned k = 1; k < nParts; ++k)
+            EXPECT_EQ(lists[k].capacity(), 0u) << "part " << k;
+    }
+}
+
 } // namespace
