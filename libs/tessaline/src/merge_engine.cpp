@@ -29,6 +29,19 @@ bool InRange(double d) {
     return d >= double(INT32_MIN) && d <= double(INT32_MAX);
 }
 
+// Whether the whole circle of an arc at its larger radius lies in the
+// 32-bit plane, and with it every point the arc can reach: most arcs are
+// far from the edge and need no sines and cosines for their exact box.
+// The unit added to the radius covers the rounding of this estimate and
+// of the box's own.
+bool CircleInPlane(CPoint ptFrom, CPoint ptTo, CPoint ptCentre) {
+    const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
+    const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
+    const double dRadius = std::sqrt(std::max(dx0 * dx0 + dy0 * dy0, dx1 * dx1 + dy1 * dy1)) + 1;
+    return InRange(ptCentre.x - dRadius) && InRange(ptCentre.x + dRadius) && InRange(ptCentre.y - dRadius) &&
+           InRange(ptCentre.y + dRadius);
+}
+
 // The ring of one block's polygon with its arcs flattened, without repeated
 // points and without a closing copy of the first vertex.
 void BuildRing(const int32_t* pWords, size_t nCount, CArcChords& chords, std::vector<CPoint>& ring) {
@@ -357,11 +370,13 @@ bool CMergeEngine::IsValidBlock(const int32_t* pWords, size_t nCount) {
             if (vertex.nArc != 1 && vertex.nArc != -1) {
                 return false;
             }
-            double dMinX, dMinY, dMaxX, dMaxY;
-            CArcFlattener::Extents(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, &dMinX, &dMinY,
-                                   &dMaxX, &dMaxY);
-            if (!InRange(dMinX) || !InRange(dMinY) || !InRange(dMaxX) || !InRange(dMaxY)) {
-                return false;
+            if (!CircleInPlane(ptPrev, pt, CPoint{vertex.cx, vertex.cy})) {
+                double dMinX, dMinY, dMaxX, dMaxY;
+                CArcFlattener::Extents(ptPrev, pt, CPoint{vertex.cx, vertex.cy}, vertex.nArc, &dMinX, &dMinY,
+                                       &dMaxX, &dMaxY);
+                if (!InRange(dMinX) || !InRange(dMinY) || !InRange(dMaxX) || !InRange(dMaxY)) {
+                    return false;
+                }
             }
         }
         ptPrev = pt;

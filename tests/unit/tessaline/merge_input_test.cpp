@@ -66,6 +66,10 @@ TEST_F(CMergerTest, BlocksAtTheEdgeOfTheEncodingAreAccepted) {
     EXPECT_EQ(Add({B, 0, 0, 10, 10, 0}), 1);
     EXPECT_EQ(Add({A | AHole, 0, 0, 10, 0, 0, 10, 10, 0}), 1);
     EXPECT_EQ(Add({BHole, -L, -L, L, -L, 0, L, L, 0}), 1);
+    // Half circles bulging away from the edge, whose whole circles would
+    // leave the plane.
+    EXPECT_EQ(Add({A | AHole, M - 5, 0, M - 5, 20, -1, M - 5, 10}), 1);
+    EXPECT_EQ(Add({A | AHole, 20, INT_MIN + 5, 0, INT_MIN + 5, 1, 10, INT_MIN + 5}), 1);
     EXPECT_EQ(m_pMerger->Merge(1, 1), nullptr);
 }
 
