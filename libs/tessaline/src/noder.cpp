@@ -160,8 +160,9 @@ class CNoder {
         size_t nCompactAt;
         CArray<uint64_t> recent = CArray<uint64_t>(size_t(1) << kRecentBits, ~uint64_t(0));
     };
-    // Pixels as sweep keys, unsorted until SetPixels; the hot ones also in
-    // m_arrHotKeys until SetPixels flags them in m_arrHot.
+    // Pixels as sweep keys, unsorted until SetPixels; the hot ones found
+    // as crossings in m_arrHotKeys alone, until SetPixels joins the lists
+    // and flags them in m_arrHot.
     CArray<uint64_t> m_arrPixelKeys;
     CArray<uint64_t> m_arrHotKeys;
     CArray<uint64_t> m_arrScratch;
@@ -468,9 +469,10 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound, CKeyLi
         const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
         const uint64_t nKey = SweepKey(p);
         // Many segments through one point give one crossing many times.
-        AddKey(pixels, nKey);
         if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
             AddKey(hot, nKey);
+        else
+            AddKey(pixels, nKey);
         bFound = true;
     } else if (!bFound) {
         bFound =
@@ -498,15 +500,32 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
 // the grid's cells.
 void CNoder::SetPixels() {
     RadixSort(m_arrPixelKeys, m_arrScratch);
-    m_arrPixelKeys.erase(std::unique(m_arrPixelKeys.begin(), m_arrPixelKeys.end()), m_arrPixelKeys.end());
     RadixSort(m_arrHotKeys, m_arrScratch);
     CArray<uint64_t>().swap(m_arrScratch);
-    m_arrHot.assign(m_arrPixelKeys.size(), 0);
-    // The hot keys are among all keys: walk both in step.
-    size_t nHot = 0;
-    for (size_t i = 0; i < m_arrPixelKeys.size() && nHot < m_arrHotKeys.size(); ++i)
-        for (; nHot < m_arrHotKeys.size() && m_arrHotKeys[nHot] == m_arrPixelKeys[i]; ++nHot)
-            m_arrHot[i] = 1;
+    // Both lists merged into the pixel list, each key once, hot when it is
+    // among the hot keys. Written from the back, the merge never overtakes
+    // the keys still to be read; what it wrote then moves to the front.
+    const size_t nTotal = m_arrPixelKeys.size() + m_arrHotKeys.size();
+    size_t nPlain = m_arrPixelKeys.size(), nHot = m_arrHotKeys.size(), nAt = nTotal;
+    m_arrPixelKeys.resize(nTotal);
+    m_arrHot.resize(nTotal);
+    uint64_t* const pKeys = m_arrPixelKeys.data();
+    uint8_t* const pHot = m_arrHot.data();
+    while (nPlain > 0 || nHot > 0) {
+        const bool bHot = nHot > 0 && (nPlain == 0 || m_arrHotKeys[nHot - 1] >= pKeys[nPlain - 1]);
+        const uint64_t nKey = bHot ? m_arrHotKeys[--nHot] : pKeys[--nPlain];
+        if (nAt < nTotal && pKeys[nAt] == nKey) {
+            pHot[nAt] = uint8_t(pHot[nAt] | uint8_t(bHot));
+        } else {
+            --nAt;
+            pKeys[nAt] = nKey;
+            pHot[nAt] = uint8_t(bHot);
+        }
+    }
+    std::copy(pKeys + nAt, pKeys + nTotal, pKeys);
+    std::copy(pHot + nAt, pHot + nTotal, pHot);
+    m_arrPixelKeys.resize(nTotal - nAt);
+    m_arrHot.resize(nTotal - nAt);
     // The flags say it all now (a repair round finds its own hot keys).
     CArray<uint64_t>().swap(m_arrHotKeys);
     // Take reserved room for crossings that most jobs do not have; the
