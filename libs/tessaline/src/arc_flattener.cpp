@@ -87,10 +87,11 @@ void CArcFlattener::Extents(CPoint ptFrom, CPoint ptTo, CPoint ptCentre, int nDi
                             double* pMinY, double* pMaxX, double* pMaxY) {
     double dMinX = std::min<double>(ptFrom.x, ptTo.x), dMaxX = std::max<double>(ptFrom.x, ptTo.x);
     double dMinY = std::min<double>(ptFrom.y, ptTo.y), dMaxY = std::max<double>(ptFrom.y, ptTo.y);
-    const double dSweep = Sweep(CArcShape::Of(ptFrom, ptTo, ptCentre, nDirection));
+    const CArcShape arc = CArcShape::Of(ptFrom, ptTo, ptCentre, nDirection);
+    const double dSweep = Sweep(arc);
     if (dSweep != 0) {
-        const double dx0 = double(ptFrom.x) - ptCentre.x, dy0 = double(ptFrom.y) - ptCentre.y;
-        const double dx1 = double(ptTo.x) - ptCentre.x, dy1 = double(ptTo.y) - ptCentre.y;
+        const double dx0 = double(arc.dx0), dy0 = double(arc.dy0);
+        const double dx1 = double(arc.dx1), dy1 = double(arc.dy1);
         const double dRadius = std::max(std::hypot(dx0, dy0), std::hypot(dx1, dy1));
         const double dStart = std::atan2(dy0, dx0);
         // Directions the arc passes: both ends and every axis direction

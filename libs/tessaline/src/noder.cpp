@@ -390,7 +390,6 @@ bool CNoder::FindCrossings() {
     // themselves (with the ends' keys and the room reserved for them).
     // Every part writes only to its own lines of memory: a part writing
     // where another reads stalls it on every write.
-    const size_t nCells = m_grid.CellCount();
     const unsigned nParts = Parts();
     struct alignas(64) CPart {
         CArray<uint64_t> pixels, hot, scratch;
@@ -400,12 +399,7 @@ bool CNoder::FindCrossings() {
     parts[0].pixels.swap(m_arrPixelKeys);
     parts[0].hot.swap(m_arrHotKeys);
     parts[0].scratch.swap(m_arrScratch);
-    CArray<size_t> bounds(nParts + 1, nCells);
-    const CArray<uint32_t>& starts = m_segmentCells.arrStart;
-    for (unsigned k = 0; k < nParts; ++k)
-        bounds[k] =
-            size_t(std::lower_bound(starts.begin(), starts.end() - 1, uint64_t(starts.back()) * k / nParts) -
-                   starts.begin());
+    const std::vector<size_t> bounds = RunFirsts(m_segmentCells.arrStart, nParts);
     RunParts(nParts, [&](unsigned k) {
         CPart& part = parts[k];
         const auto compactAt = [&](const CArray<uint64_t>& keys) {
@@ -780,11 +774,8 @@ void CNoder::Build(CNodedGraph& graph) {
     graph.Clear();
     const size_t nPixels = m_arrPixelKeys.size();
     const unsigned nParts = Parts();
-    std::vector<size_t> firsts(nParts + 1, nPixels), counts(nParts, 0), used(nParts, 0);
-    for (unsigned k = 0; k < nParts; ++k)
-        firsts[k] = size_t(std::lower_bound(m_arrPieceStart.begin(), m_arrPieceStart.end() - 1,
-                                            uint64_t(m_arrPieces.size()) * k / nParts) -
-                           m_arrPieceStart.begin());
+    const std::vector<size_t> firsts = RunFirsts(m_arrPieceStart, nParts);
+    std::vector<size_t> counts(nParts, 0), used(nParts, 0);
     // newIndex[i + 1] flags pixel i as used, then counts the used pixels up
     // to and including it: newIndex[i] is its vertex number. A run flags
     // only its own pixels; the far ends of edges leaving it wait in a list.

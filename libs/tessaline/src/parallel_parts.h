@@ -52,6 +52,19 @@ class CPartThreadsScope {
     bool m_bBusy = false;
 };
 
+// The first item of each of nParts runs of items of about equal weight,
+// then the number of items: starts[i] is the weight of the items before
+// item i, and its last entry the whole weight (the starts of a counting
+// sort). A run may hold no item.
+template <class Starts> std::vector<size_t> RunFirsts(const Starts& starts, unsigned nParts) {
+    std::vector<size_t> firsts(nParts + 1, starts.size() - 1);
+    for (unsigned k = 0; k < nParts; ++k)
+        firsts[k] =
+            size_t(std::lower_bound(starts.begin(), starts.end() - 1, uint64_t(starts.back()) * k / nParts) -
+                   starts.begin());
+    return firsts;
+}
+
 // Appends the lists of parts 1 .. nParts - 1 to out (where part 0 wrote
 // its own), in order and with one allocation, freeing each; listOf(k) is
 // part k's list. Long lists are copied in parts as well: the room they go
