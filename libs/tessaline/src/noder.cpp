@@ -229,7 +229,7 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
     std::vector<CRun> runs(nParts);
     RunParts(nParts, [&](unsigned k) {
         CRun& run = runs[k];
-        for (size_t i = first(k); i < first(k + 1); ++i)
+        for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
             if (taken(i)) {
                 ++run.nSegments;
                 run.nKeys += endListed(i) ? 1 : 2;
@@ -258,7 +258,7 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
     RunParts(nParts, [&](unsigned k) {
         CArray<uint32_t>& at = runs[k].at;
         at.assign(nSlices, 0);
-        for (size_t i = first(k); i < first(k + 1); ++i)
+        for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
             if (taken(i))
                 ++at[slice(edges[i])];
     });
@@ -276,7 +276,7 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
         size_t nKey = 0;
         for (unsigned j = 0; j < k; ++j)
             nKey += runs[j].nKeys;
-        for (size_t i = first(k); i < first(k + 1); ++i) {
+        for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i) {
             if (!taken(i))
                 continue;
             const CInputEdge& e = edges[i];
@@ -345,7 +345,15 @@ void CNoder::IndexSegments() {
     std::nth_element(arrLength.begin(), arrLength.begin() + arrLength.size() / 2, arrLength.end());
     m_grid.Size(arrX, arrY, n, arrLength[arrLength.size() / 2] / 2);
     m_arrBoxListed.resize(n);
-    m_segmentCells.Build(m_grid.CellCount(), n, [&](size_t i, auto&& emit) {
+    const auto window = [&](size_t nBegin, size_t nEnd) {
+        int32_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
+        for (size_t i = nBegin; i < nEnd; ++i) {
+            nMinX = std::min(nMinX, m_arrSegments[i].a.x);
+            nMaxX = std::max(nMaxX, m_arrSegments[i].b.x);
+        }
+        return m_grid.CellsOfColumns(nMinX, nMaxX);
+    };
+    m_segmentCells.BuildInParts(m_grid.CellCount(), n, Parts(), window, [&](size_t i, auto&& emit) {
         m_arrBoxListed[i] = m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
     });
 }
@@ -493,8 +501,8 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
 // Sorts the pixels, keeps each once, flags the hot ones and lists them in
 // the grid's cells.
 void CNoder::SetPixels() {
-    RadixSort(m_arrPixelKeys, m_arrScratch);
-    RadixSort(m_arrHotKeys, m_arrScratch);
+    RadixSort(m_arrPixelKeys, m_arrScratch, Parts());
+    RadixSort(m_arrHotKeys, m_arrScratch, Parts());
     CArray<uint64_t>().swap(m_arrScratch);
     // Both lists merged into the pixel list, each key once, hot when it is
     // among the hot keys. Written from the back, the merge never overtakes
@@ -545,14 +553,23 @@ void CNoder::SetPixels() {
         m_pPixelGrid = &m_pixelGrid;
     }
     const CSegmentGrid& grid = *m_pPixelGrid;
-    m_pixelCells.Build(grid.CellCount(), m_arrPixelKeys.size(), [&](size_t i, auto&& emit) {
-        const CPoint p = PointOfKey(m_arrPixelKeys[i]);
-        emit(grid.Cell(grid.Column(p.x), grid.Row(p.y)));
-    });
+    const auto window = [&](size_t nBegin, size_t nEnd) {
+        return grid.CellsOfColumns(PointOfKey(m_arrPixelKeys[nBegin]).x,
+                                   PointOfKey(m_arrPixelKeys[nEnd - 1]).x);
+    };
+    m_pixelCells.BuildInParts(grid.CellCount(), m_arrPixelKeys.size(), Parts(), window,
+                              [&](size_t i, auto&& emit) {
+                                  const CPoint p = PointOfKey(m_arrPixelKeys[i]);
+                                  emit(grid.Cell(grid.Column(p.x), grid.Row(p.y)));
+                              });
     // The points in cell order, read one after another by FindHits.
-    m_arrCellPoints.resize(m_pixelCells.arrItems.size());
-    for (size_t k = 0; k < m_arrCellPoints.size(); ++k)
-        m_arrCellPoints[k] = PointOfKey(m_arrPixelKeys[m_pixelCells.arrItems[k]]);
+    const size_t nItems = m_pixelCells.arrItems.size();
+    m_arrCellPoints.resize(nItems);
+    const unsigned nParts = Parts();
+    RunParts(nParts, [&](unsigned k) {
+        for (size_t j = nItems * k / nParts, nEnd = nItems * (k + 1) / nParts; j < nEnd; ++j)
+            m_arrCellPoints[j] = PointOfKey(m_arrPixelKeys[m_pixelCells.arrItems[j]]);
+    });
 }
 
 // Lists the pixels each segment meets, in order along it, and bends the
@@ -588,7 +605,7 @@ void CNoder::FindHits() {
     // the hits listed before them.
     uint32_t nBase = uint32_t(m_arrHitPixels.size());
     for (unsigned k = 1; k < nParts; ++k) {
-        for (size_t i = first(k); i < first(k + 1); ++i)
+        for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
             m_arrHitStart[i] += nBase;
         nBase += uint32_t(parts[k].hitPixels.size());
     }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "block_cache.h"
+#include "parallel_parts.h"
 #include "snap_exact.h"
 
 namespace tessaline {
@@ -61,6 +63,11 @@ class CSegmentGrid {
     // Cells are numbered column by column, the sweep's order.
     uint32_t Cell(int32_t nColumn, int32_t nRow) const {
         return uint32_t(nColumn) * uint32_t(m_rows.Count()) + nRow;
+    }
+    // The cells of the columns from x0's to x1's (x0 <= x1), as a range of
+    // cell numbers [first, end).
+    std::pair<size_t, size_t> CellsOfColumns(int64_t x0, int64_t x1) const {
+        return {size_t(Column(x0)) * size_t(m_rows.Count()), size_t(Column(x1) + 1) * size_t(m_rows.Count())};
     }
     // Whether point (x, y) lies in the cell (half-open on every side).
     bool InCell(uint32_t nCell, int64_t x, int64_t y) const {
@@ -134,6 +141,70 @@ struct CCellBuckets {
         for (size_t k = nCells; k > 0; --k)
             arrStart[k] = arrStart[k - 1];
         arrStart[0] = 0;
+    }
+
+    // As Build, with the items in nParts runs side by side; window(nBegin,
+    // nEnd) gives a range of cells [first, end) that holds every cell of
+    // items [nBegin, nEnd). Each run counts in room for its own window, so
+    // runs that lie apart (items in sweep order) need little more than the
+    // cells; the buckets come out the same as Build's.
+    template <class W, class F>
+    void BuildInParts(size_t nCells, size_t nItems, unsigned nParts, W&& window, F&& forEachCell) {
+        if (nParts <= 1) {
+            Build(nCells, nItems, forEachCell);
+            return;
+        }
+        struct alignas(64) CRun {
+            size_t nFirstCell = 0, nEndCell = 0;
+            CArray<uint32_t> at; // by cell of the window: the count, then where the next item goes
+        };
+        std::vector<CRun> runs(nParts);
+        const auto first = [&](unsigned k) { return nItems * k / nParts; };
+        RunParts(nParts, [&](unsigned k) {
+            CRun& run = runs[k];
+            if (first(k) == first(k + 1))
+                return;
+            std::tie(run.nFirstCell, run.nEndCell) = window(first(k), first(k + 1));
+            run.at.assign(run.nEndCell - run.nFirstCell, 0);
+            for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
+                forEachCell(i, [&](uint32_t nCell) { ++run.at[nCell - run.nFirstCell]; });
+        });
+        // The starts in stretches of cells side by side: each stretch's
+        // total, then from the totals before it, each cell's runs in order.
+        const auto stretch = [&](unsigned j) { return nCells * j / nParts; };
+        std::vector<size_t> totals(nParts + 1, 0);
+        RunParts(nParts, [&](unsigned j) {
+            size_t nTotal = 0;
+            for (const CRun& run : runs)
+                for (size_t c = std::max(stretch(j), run.nFirstCell),
+                            nEnd = std::min(stretch(j + 1), run.nEndCell);
+                     c < nEnd; ++c)
+                    nTotal += run.at[c - run.nFirstCell];
+            totals[j + 1] = nTotal;
+        });
+        for (unsigned j = 0; j < nParts; ++j)
+            totals[j + 1] += totals[j];
+        arrStart.resize(nCells + 1);
+        RunParts(nParts, [&](unsigned j) {
+            uint32_t nNext = uint32_t(totals[j]);
+            for (size_t c = stretch(j), nEnd = stretch(j + 1); c < nEnd; ++c) {
+                arrStart[c] = nNext;
+                for (CRun& run : runs)
+                    if (c >= run.nFirstCell && c < run.nEndCell) {
+                        const uint32_t nCount = run.at[c - run.nFirstCell];
+                        run.at[c - run.nFirstCell] = nNext;
+                        nNext += nCount;
+                    }
+            }
+        });
+        arrStart[nCells] = uint32_t(totals[nParts]);
+        arrItems.resize(totals[nParts]);
+        RunParts(nParts, [&](unsigned k) {
+            CRun& run = runs[k];
+            for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
+                forEachCell(
+                    i, [&](uint32_t nCell) { arrItems[run.at[nCell - run.nFirstCell]++] = uint32_t(i); });
+        });
     }
 };
 

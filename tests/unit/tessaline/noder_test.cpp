@@ -593,16 +593,25 @@ TEST(Noder, DenseBundle) {
     CheckArrangement(input, graph, 5, 400);
 }
 
-// The linear sort of packed points against std::sort: keys spread over all
-// 64 bits, keys differing only in a few digits (those the sort skips, which
-// leaves an odd number of passes for some), and repeats. The sorted keys
-// stay in the keys' own memory, which the noder's peak counts on.
+// The linear sort of packed points against std::sort, in one run and in
+// several: keys spread over all 64 bits, keys differing only in a few
+// digits (those the sort skips, which leaves an odd number of passes for
+// some), points of a board (both halves narrow), and repeats. The sorted
+// keys stay in the keys' own memory, which the noder's peak counts on.
 TEST(RadixSort, SortsLikeStdSortInItsOwnMemory) {
     std::mt19937_64 random(3);
-    const std::vector<uint64_t> masks = {
-        ~uint64_t(0), 0xFFFull, 0xFFFull << 40, 0x8000000000000001ull, 0x7FFull, (0x7FFull << 33) | 0xFFF, 0};
+    const std::vector<uint64_t> masks = {~uint64_t(0),
+                                         0xFFFull,
+                                         0xFFFull << 40,
+                                         0x8000000000000001ull,
+                                         0x7FFull,
+                                         (0x7FFull << 33) | 0xFFF,
+                                         (0xFFFFFull << 32) | 0xFFFFF,
+                                         0xFFFFFFFFull,
+                                         0};
     for (uint64_t nMask : masks) {
-        for (size_t n : {0, 1, 2, 3, 100, 5000}) {
+        for (auto [n, nParts] : std::vector<std::pair<size_t, unsigned>>{
+                 {0, 1}, {1, 1}, {2, 1}, {3, 1}, {100, 1}, {5000, 1}, {2, 3}, {3, 2}, {101, 3}, {5000, 2}}) {
             std::vector<uint64_t> keys(n);
             const uint64_t nBase = random();
             for (uint64_t& k : keys)
@@ -610,10 +619,50 @@ TEST(RadixSort, SortsLikeStdSortInItsOwnMemory) {
             std::vector<uint64_t> expected = keys, scratch;
             std::sort(expected.begin(), expected.end());
             const uint64_t* pMemory = keys.data();
-            RadixSort(keys, scratch);
+            RadixSort(keys, scratch, nParts);
             ASSERT_EQ(keys.data(), pMemory)
-                << "mask " << std::hex << nMask << std::dec << ", " << n << " keys";
-            ASSERT_EQ(keys, expected) << "mask " << std::hex << nMask << std::dec << ", " << n << " keys";
+                << "mask " << std::hex << nMask << std::dec << ", " << n << " keys, " << nParts << " parts";
+            ASSERT_EQ(keys, expected)
+                << "mask " << std::hex << nMask << std::dec << ", " << n << " keys, " << nParts << " parts";
+        }
+    }
+}
+
+// Cell lists built in runs of items side by side against those built in
+// one: items in sweep order listed in a few cells near their place, some
+// in a long stretch of cells, runs with no item, and no items at all. Each
+// run counts only in the window of cells its items use.
+TEST(CellBuckets, InPartsAsInOne) {
+    std::mt19937 random(11);
+    for (size_t nItems : {0, 1, 3, 500, 4000}) {
+        const size_t nCells = 300;
+        std::vector<std::vector<uint32_t>> cellsOf(nItems);
+        for (size_t i = 0; i < nItems; ++i) {
+            const size_t nAt = i * nCells / nItems;
+            const size_t nCount = random() % 9 == 0 ? 40 : 1 + random() % 3;
+            for (size_t j = 0; j < nCount; ++j)
+                cellsOf[i].push_back(uint32_t(std::min(nCells - 1, nAt + random() % (nCount + 2))));
+        }
+        const auto forEachCell = [&](size_t i, auto&& emit) {
+            for (uint32_t nCell : cellsOf[i])
+                emit(nCell);
+        };
+        const auto window = [&](size_t nBegin, size_t nEnd) {
+            std::pair<size_t, size_t> cells{nCells, 0};
+            for (size_t i = nBegin; i < nEnd; ++i)
+                for (uint32_t nCell : cellsOf[i]) {
+                    cells.first = std::min<size_t>(cells.first, nCell);
+                    cells.second = std::max<size_t>(cells.second, nCell + 1);
+                }
+            return cells;
+        };
+        CCellBuckets one;
+        one.Build(nCells, nItems, forEachCell);
+        for (unsigned nParts : {2u, 3u, 5u}) {
+            CCellBuckets parted;
+            parted.BuildInParts(nCells, nItems, nParts, window, forEachCell);
+            ASSERT_TRUE(parted.arrStart == one.arrStart) << nItems << " items, " << nParts << " parts";
+            ASSERT_TRUE(parted.arrItems == one.arrItems) << nItems << " items, " << nParts << " parts";
         }
     }
 }
