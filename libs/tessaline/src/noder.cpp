@@ -133,7 +133,8 @@ class CNoder {
     void FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                     CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits);
     void SpreadHeat();
-    template <class F> void ForEachPiece(F&& f) const;
+    const std::pair<uint32_t, uint32_t>* FirstTouch(size_t nSegment) const;
+    template <class F> void ForEachPiece(size_t nBegin, size_t nEnd, F&& f) const;
     void Snap();
     void ReleaseSnapping();
     void AddWindings(uint32_t nSource, int32_t* winding) const;
@@ -353,7 +354,7 @@ void CNoder::IndexSegments() {
         }
         return m_grid.CellsOfColumns(nMinX, nMaxX);
     };
-    m_segmentCells.BuildInParts(m_grid.CellCount(), n, Parts(), window, [&](size_t i, auto&& emit) {
+    m_segmentCells.Build(m_grid.CellCount(), n, Parts(), window, [&](size_t i, auto&& emit) {
         m_arrBoxListed[i] = m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
     });
 }
@@ -557,11 +558,10 @@ void CNoder::SetPixels() {
         return grid.CellsOfColumns(PointOfKey(m_arrPixelKeys[nBegin]).x,
                                    PointOfKey(m_arrPixelKeys[nEnd - 1]).x);
     };
-    m_pixelCells.BuildInParts(grid.CellCount(), m_arrPixelKeys.size(), Parts(), window,
-                              [&](size_t i, auto&& emit) {
-                                  const CPoint p = PointOfKey(m_arrPixelKeys[i]);
-                                  emit(grid.Cell(grid.Column(p.x), grid.Row(p.y)));
-                              });
+    m_pixelCells.Build(grid.CellCount(), m_arrPixelKeys.size(), Parts(), window, [&](size_t i, auto&& emit) {
+        const CPoint p = PointOfKey(m_arrPixelKeys[i]);
+        emit(grid.Cell(grid.Column(p.x), grid.Row(p.y)));
+    });
     // The points in cell order, read one after another by FindHits.
     const size_t nItems = m_pixelCells.arrItems.size();
     m_arrCellPoints.resize(nItems);
@@ -692,14 +692,21 @@ void CNoder::SpreadHeat() {
     }
 }
 
-// Calls f(segment, from, to) for every piece of every segment: pieces run
-// between the pixels a segment runs through, which are all those it meets
-// when bent, else those exactly on it.
-template <class F> void CNoder::ForEachPiece(F&& f) const {
-    const auto* pTouch = m_arrCornerTouches.data();
-    const auto* pTouchEnd = pTouch + m_arrCornerTouches.size();
+// The first corner touch of segment nSegment or a later one.
+const std::pair<uint32_t, uint32_t>* CNoder::FirstTouch(size_t nSegment) const {
+    return std::partition_point(m_arrCornerTouches.data(),
+                                m_arrCornerTouches.data() + m_arrCornerTouches.size(),
+                                [&](const std::pair<uint32_t, uint32_t>& t) { return t.first < nSegment; });
+}
+
+// Calls f(segment, from, to) for every piece of segments [nBegin, nEnd):
+// pieces run between the pixels a segment runs through, which are all
+// those it meets when bent, else those exactly on it.
+template <class F> void CNoder::ForEachPiece(size_t nBegin, size_t nEnd, F&& f) const {
+    const auto* pTouch = FirstTouch(nBegin);
+    const auto* pTouchEnd = m_arrCornerTouches.data() + m_arrCornerTouches.size();
     CArray<CHit> arrInside;
-    for (size_t i = 0; i < m_arrSegments.size(); ++i) {
+    for (size_t i = nBegin; i < nEnd; ++i) {
         while (pTouch != pTouchEnd && pTouch->first < i)
             ++pTouch;
         const bool bTouches = pTouch != pTouchEnd && pTouch->first == i;
@@ -738,25 +745,34 @@ template <class F> void CNoder::ForEachPiece(F&& f) const {
 }
 
 // Cuts the segments into pieces, grouped by their first pixel (a counting
-// sort).
+// sort), in runs of segments side by side.
 void CNoder::Snap() {
-    const size_t nPixels = m_arrPixelKeys.size();
-    m_arrPieceStart.assign(nPixels + 1, 0);
-    ForEachPiece([&](size_t, uint32_t u, uint32_t v) { ++m_arrPieceStart[std::min(u, v) + 1]; });
-    for (size_t i = 0; i < nPixels; ++i)
-        m_arrPieceStart[i + 1] += m_arrPieceStart[i];
-    m_arrPieces.resize(m_arrPieceStart[nPixels]);
-    ForEachPiece([&](size_t i, uint32_t u, uint32_t v) {
-        const uint32_t nSource = m_arrSegments[i].nSource;
-        if (u < v)
-            m_arrPieces[m_arrPieceStart[u]++] = Piece(v, nSource);
-        else
-            m_arrPieces[m_arrPieceStart[v]++] = Piece(u, nSource ^ kReversed);
-    });
-    // Each start has moved on to the next group's: move them back.
-    for (size_t i = nPixels; i > 0; --i)
-        m_arrPieceStart[i] = m_arrPieceStart[i - 1];
-    m_arrPieceStart[0] = 0;
+    // A run's pieces start at pixels its segments meet or touch.
+    const auto window = [&](size_t nBegin, size_t nEnd) {
+        uint32_t nLow = UINT32_MAX, nHigh = 0;
+        for (uint32_t k = m_arrHitStart[nBegin]; k != m_arrHitStart[nEnd]; ++k) {
+            nLow = std::min(nLow, m_arrHitPixels[k] & ~kExactHit);
+            nHigh = std::max(nHigh, m_arrHitPixels[k] & ~kExactHit);
+        }
+        for (const auto *t = FirstTouch(nBegin), *pEnd = FirstTouch(nEnd); t != pEnd; ++t) {
+            nLow = std::min(nLow, t->second);
+            nHigh = std::max(nHigh, t->second);
+        }
+        return nLow <= nHigh ? std::pair<size_t, size_t>(nLow, size_t(nHigh) + 1)
+                             : std::pair<size_t, size_t>(0, 0);
+    };
+    CountingSortInParts(
+        m_arrPixelKeys.size(), m_arrSegments.size(), Parts(), window,
+        [&](size_t nBegin, size_t nEnd, auto&& emit) {
+            ForEachPiece(nBegin, nEnd, [&](size_t i, uint32_t u, uint32_t v) {
+                const uint32_t nSource = m_arrSegments[i].nSource;
+                if (u < v)
+                    emit(u, Piece(v, nSource));
+                else
+                    emit(v, Piece(u, nSource ^ kReversed));
+            });
+        },
+        m_arrPieceStart, m_arrPieces);
 }
 
 // Frees what the pieces were made from before the graph is made of them,

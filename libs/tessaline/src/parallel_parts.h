@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessaline {
@@ -92,6 +93,94 @@ template <class List, class ListOf> void JoinParts(List& out, unsigned nParts, L
     });
     for (unsigned k = 1; k < nParts; ++k)
         List().swap(listOf(k));
+}
+
+// A stable counting sort of values into buckets, in nParts runs of items
+// side by side: emitRun(nBegin, nEnd, emit) calls emit(bucket, value) for
+// the values of items [nBegin, nEnd), the same values in the same order
+// both times it is called; window(nBegin, nEnd) gives a range of buckets
+// [first, end) that holds every bucket of those items. Afterwards the
+// values of bucket b are values[starts[b] .. starts[b + 1]), in the order
+// of their items, whatever the number of runs. Each run counts in room for
+// its own window, so runs that lie apart (items in sweep order) need
+// little more room than the buckets.
+template <class Starts, class Values, class Window, class EmitRun>
+void CountingSortInParts(size_t nBuckets, size_t nItems, unsigned nParts, Window&& window, EmitRun&& emitRun,
+                         Starts& starts, Values& values) {
+    using Value = typename Values::value_type;
+    if (nParts <= 1) {
+        // In one run the starts count in place.
+        starts.assign(nBuckets + 1, 0);
+        emitRun(size_t(0), nItems, [&](size_t nBucket, const Value&) { ++starts[nBucket + 1]; });
+        for (size_t b = 0; b < nBuckets; ++b)
+            starts[b + 1] += starts[b];
+        values.resize(starts[nBuckets]);
+        emitRun(size_t(0), nItems, [&](size_t nBucket, const Value& v) { values[starts[nBucket]++] = v; });
+        // Each start has moved on to the next bucket's: move them back.
+        for (size_t b = nBuckets; b > 0; --b)
+            starts[b] = starts[b - 1];
+        starts[0] = 0;
+        return;
+    }
+    using Start = typename Starts::value_type;
+    struct alignas(64) CRun {
+        size_t nFirst = 0, nEnd = 0;
+        // By bucket of the window: the count, then where the next value
+        // goes. On the heap: in the engine's block cache these would leave
+        // a hole under the values, which outlive them.
+        std::vector<Start> at;
+    };
+    std::vector<CRun> runs(nParts);
+    const auto first = [&](unsigned k) { return nItems * k / nParts; };
+    RunParts(nParts, [&](unsigned k) {
+        CRun& run = runs[k];
+        const size_t nBegin = first(k), nEnd = first(k + 1);
+        if (nBegin == nEnd)
+            return;
+        const std::pair<size_t, size_t> buckets = window(nBegin, nEnd);
+        run.nFirst = buckets.first;
+        run.nEnd = buckets.second;
+        run.at.assign(run.nEnd - run.nFirst, 0);
+        Start* const pAt = run.at.data();
+        const size_t nFirst = run.nFirst;
+        emitRun(nBegin, nEnd, [&](size_t nBucket, const Value&) { ++pAt[nBucket - nFirst]; });
+    });
+    // The starts in stretches of buckets side by side: each stretch's
+    // total, then from the totals before it each bucket's runs in order.
+    const auto stretch = [&](unsigned j) { return nBuckets * j / nParts; };
+    std::vector<size_t> totals(nParts + 1, 0);
+    RunParts(nParts, [&](unsigned j) {
+        size_t nTotal = 0;
+        for (const CRun& run : runs)
+            for (size_t b = std::max(stretch(j), run.nFirst), nEnd = std::min(stretch(j + 1), run.nEnd);
+                 b < nEnd; ++b)
+                nTotal += run.at[b - run.nFirst];
+        totals[j + 1] = nTotal;
+    });
+    for (unsigned j = 0; j < nParts; ++j)
+        totals[j + 1] += totals[j];
+    starts.resize(nBuckets + 1);
+    RunParts(nParts, [&](unsigned j) {
+        Start nNext = Start(totals[j]);
+        for (size_t b = stretch(j), nEnd = stretch(j + 1); b < nEnd; ++b) {
+            starts[b] = nNext;
+            for (CRun& run : runs)
+                if (b >= run.nFirst && b < run.nEnd) {
+                    const Start nCount = run.at[b - run.nFirst];
+                    run.at[b - run.nFirst] = nNext;
+                    nNext += nCount;
+                }
+        }
+    });
+    starts[nBuckets] = Start(totals[nParts]);
+    values.resize(totals[nParts]);
+    RunParts(nParts, [&](unsigned k) {
+        CRun& run = runs[k];
+        Start* const pAt = run.at.data();
+        const size_t nFirst = run.nFirst;
+        emitRun(first(k), first(k + 1),
+                [&](size_t nBucket, const Value& v) { values[pAt[nBucket - nFirst]++] = v; });
+    });
 }
 
 } // namespace tessaline

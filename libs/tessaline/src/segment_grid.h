@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "block_cache.h"
@@ -127,84 +127,24 @@ struct CCellBuckets {
     CArray<uint32_t> arrItems;
 
     // forEachCell(i, emit) calls emit(cell) for each cell of item i, the
-    // same cells both times it is called.
+    // same cells both times it is called. In nParts runs of items side by
+    // side, window(nBegin, nEnd) gives a range of cells [first, end) that
+    // holds every cell of items [nBegin, nEnd); the buckets come out the
+    // same for every number of runs.
     template <class F> void Build(size_t nCells, size_t nItems, F&& forEachCell) {
-        arrStart.assign(nCells + 1, 0);
-        for (size_t i = 0; i < nItems; ++i)
-            forEachCell(i, [&](uint32_t nCell) { ++arrStart[nCell + 1]; });
-        for (size_t k = 0; k < nCells; ++k)
-            arrStart[k + 1] += arrStart[k];
-        arrItems.resize(arrStart[nCells]);
-        for (size_t i = 0; i < nItems; ++i)
-            forEachCell(i, [&](uint32_t nCell) { arrItems[arrStart[nCell]++] = uint32_t(i); });
-        // Each start has moved on to the next cell's: move them back.
-        for (size_t k = nCells; k > 0; --k)
-            arrStart[k] = arrStart[k - 1];
-        arrStart[0] = 0;
+        Build(
+            nCells, nItems, 1, [&](size_t, size_t) { return std::pair<size_t, size_t>(0, nCells); },
+            forEachCell);
     }
-
-    // As Build, with the items in nParts runs side by side; window(nBegin,
-    // nEnd) gives a range of cells [first, end) that holds every cell of
-    // items [nBegin, nEnd). Each run counts in room for its own window, so
-    // runs that lie apart (items in sweep order) need little more than the
-    // cells; the buckets come out the same as Build's.
     template <class W, class F>
-    void BuildInParts(size_t nCells, size_t nItems, unsigned nParts, W&& window, F&& forEachCell) {
-        if (nParts <= 1) {
-            Build(nCells, nItems, forEachCell);
-            return;
-        }
-        struct alignas(64) CRun {
-            size_t nFirstCell = 0, nEndCell = 0;
-            CArray<uint32_t> at; // by cell of the window: the count, then where the next item goes
-        };
-        std::vector<CRun> runs(nParts);
-        const auto first = [&](unsigned k) { return nItems * k / nParts; };
-        RunParts(nParts, [&](unsigned k) {
-            CRun& run = runs[k];
-            if (first(k) == first(k + 1))
-                return;
-            std::tie(run.nFirstCell, run.nEndCell) = window(first(k), first(k + 1));
-            run.at.assign(run.nEndCell - run.nFirstCell, 0);
-            for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
-                forEachCell(i, [&](uint32_t nCell) { ++run.at[nCell - run.nFirstCell]; });
-        });
-        // The starts in stretches of cells side by side: each stretch's
-        // total, then from the totals before it, each cell's runs in order.
-        const auto stretch = [&](unsigned j) { return nCells * j / nParts; };
-        std::vector<size_t> totals(nParts + 1, 0);
-        RunParts(nParts, [&](unsigned j) {
-            size_t nTotal = 0;
-            for (const CRun& run : runs)
-                for (size_t c = std::max(stretch(j), run.nFirstCell),
-                            nEnd = std::min(stretch(j + 1), run.nEndCell);
-                     c < nEnd; ++c)
-                    nTotal += run.at[c - run.nFirstCell];
-            totals[j + 1] = nTotal;
-        });
-        for (unsigned j = 0; j < nParts; ++j)
-            totals[j + 1] += totals[j];
-        arrStart.resize(nCells + 1);
-        RunParts(nParts, [&](unsigned j) {
-            uint32_t nNext = uint32_t(totals[j]);
-            for (size_t c = stretch(j), nEnd = stretch(j + 1); c < nEnd; ++c) {
-                arrStart[c] = nNext;
-                for (CRun& run : runs)
-                    if (c >= run.nFirstCell && c < run.nEndCell) {
-                        const uint32_t nCount = run.at[c - run.nFirstCell];
-                        run.at[c - run.nFirstCell] = nNext;
-                        nNext += nCount;
-                    }
-            }
-        });
-        arrStart[nCells] = uint32_t(totals[nParts]);
-        arrItems.resize(totals[nParts]);
-        RunParts(nParts, [&](unsigned k) {
-            CRun& run = runs[k];
-            for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
-                forEachCell(
-                    i, [&](uint32_t nCell) { arrItems[run.at[nCell - run.nFirstCell]++] = uint32_t(i); });
-        });
+    void Build(size_t nCells, size_t nItems, unsigned nParts, W&& window, F&& forEachCell) {
+        CountingSortInParts(
+            nCells, nItems, nParts, window,
+            [&](size_t nBegin, size_t nEnd, auto&& emit) {
+                for (size_t i = nBegin; i < nEnd; ++i)
+                    forEachCell(i, [&](uint32_t nCell) { emit(nCell, uint32_t(i)); });
+            },
+            arrStart, arrItems);
     }
 };
 

@@ -660,7 +660,7 @@ TEST(CellBuckets, InPartsAsInOne) {
         one.Build(nCells, nItems, forEachCell);
         for (unsigned nParts : {2u, 3u, 5u}) {
             CCellBuckets parted;
-            parted.BuildInParts(nCells, nItems, nParts, window, forEachCell);
+            parted.Build(nCells, nItems, nParts, window, forEachCell);
             ASSERT_TRUE(parted.arrStart == one.arrStart) << nItems << " items, " << nParts << " parts";
             ASSERT_TRUE(parted.arrItems == one.arrItems) << nItems << " items, " << nParts << " parts";
         }
