@@ -34,6 +34,20 @@ inline bool SweepLess(CPoint a, CPoint b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
+// Whether non-vertical segment ab (a before b in sweep order) lies below
+// segment cd (likewise) where both cross one vertical line and they meet
+// at most at their ends: compared where the later-starting one starts, or,
+// from a common start, by its other end. The order of the edges a sweep
+// line crosses.
+inline bool SegmentBelow(CPoint a, CPoint b, CPoint c, CPoint d) {
+    if (SweepLess(a, c) || a == c) {
+        const int o = Orient(a, b, c);
+        return (o != 0 ? o : Orient(a, b, d)) > 0;
+    }
+    const int o = Orient(c, d, a);
+    return (o != 0 ? o : Orient(c, d, b)) < 0;
+}
+
 // Which half of the turn a direction lies in, counting counter-clockwise
 // from straight down: 0 from straight down up to (not including) straight
 // up, 1 from straight up round to straight down.

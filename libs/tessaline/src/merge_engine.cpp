@@ -183,7 +183,7 @@ struct CTopology {
     void Compute(CArray<CInputEdge>&& edges, int nOperation) {
         NodeEdges(std::move(edges), graph, nParts);
         CWindingSweep().Run(graph, nOperation, sides, nParts);
-        CRingBuilder().Build(graph, sides, rings);
+        CRingBuilder().Build(graph, sides, rings, nParts);
     }
 
     void RingPoints(size_t i, std::vector<CPoint>& points) const {
@@ -290,7 +290,7 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
     const CResultRings& rings = topology.rings;
     const CArray<CPoint>& vertices = topology.graph.vertices;
     CRingNesting nesting;
-    CRingNester().Nest(vertices, rings, nesting);
+    CRingNester().Nest(vertices, rings, nesting, topology.nParts);
 
     // Outlines are measured by their own area, holes not taken off.
     CArray<uint8_t> keep(rings.RingCount(), 1);

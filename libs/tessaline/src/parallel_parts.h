@@ -95,31 +95,39 @@ template <class List, class ListOf> void JoinParts(List& out, unsigned nParts, L
         List().swap(listOf(k));
 }
 
-// A stable counting sort of values into buckets, in nParts runs of items
-// side by side: emitRun(nBegin, nEnd, emit) calls emit(bucket, value) for
-// the values of items [nBegin, nEnd), the same values in the same order
-// both times it is called; window(nBegin, nEnd) gives a range of buckets
-// [first, end) that holds every bucket of those items. Afterwards the
-// values of bucket b are values[starts[b] .. starts[b + 1]), in the order
-// of their items, whatever the number of runs. Each run counts in room for
-// its own window, so runs that lie apart (items in sweep order) need
-// little more room than the buckets.
+// A stable counting sort of values into buckets: emitAll(emit) calls
+// emit(bucket, value) for every value, the same values in the same order
+// both times it is called. Afterwards the values of bucket b are
+// values[starts[b] .. starts[b + 1]), in the order they were emitted.
+template <class Starts, class Values, class EmitAll>
+void CountingSort(size_t nBuckets, EmitAll&& emitAll, Starts& starts, Values& values) {
+    using Value = typename Values::value_type;
+    // The starts count in place.
+    starts.assign(nBuckets + 1, 0);
+    emitAll([&](size_t nBucket, const Value&) { ++starts[nBucket + 1]; });
+    for (size_t b = 0; b < nBuckets; ++b)
+        starts[b + 1] += starts[b];
+    values.resize(starts[nBuckets]);
+    emitAll([&](size_t nBucket, const Value& v) { values[starts[nBucket]++] = v; });
+    // Each start has moved on to the next bucket's: move them back.
+    for (size_t b = nBuckets; b > 0; --b)
+        starts[b] = starts[b - 1];
+    starts[0] = 0;
+}
+
+// CountingSort of the values of nItems items in nParts runs of items side
+// by side, with the same result: emitRun(nBegin, nEnd, emit) emits the
+// values of items [nBegin, nEnd) in order, and window(nBegin, nEnd) gives a
+// range of buckets [first, end) that holds every bucket they go to. Each
+// run counts in room for its own window, so runs that lie apart (items in
+// sweep order) need little more room than the buckets.
 template <class Starts, class Values, class Window, class EmitRun>
 void CountingSortInParts(size_t nBuckets, size_t nItems, unsigned nParts, Window&& window, EmitRun&& emitRun,
                          Starts& starts, Values& values) {
     using Value = typename Values::value_type;
     if (nParts <= 1) {
-        // In one run the starts count in place.
-        starts.assign(nBuckets + 1, 0);
-        emitRun(size_t(0), nItems, [&](size_t nBucket, const Value&) { ++starts[nBucket + 1]; });
-        for (size_t b = 0; b < nBuckets; ++b)
-            starts[b + 1] += starts[b];
-        values.resize(starts[nBuckets]);
-        emitRun(size_t(0), nItems, [&](size_t nBucket, const Value& v) { values[starts[nBucket]++] = v; });
-        // Each start has moved on to the next bucket's: move them back.
-        for (size_t b = nBuckets; b > 0; --b)
-            starts[b] = starts[b - 1];
-        starts[0] = 0;
+        CountingSort(
+            nBuckets, [&](auto&& emit) { emitRun(size_t(0), nItems, emit); }, starts, values);
         return;
     }
     using Start = typename Starts::value_type;

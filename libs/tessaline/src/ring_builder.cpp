@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exact.h"
+#include "parallel_parts.h"
 #include "winding_sweep.h"
 
 namespace tessaline {
@@ -11,41 +12,47 @@ namespace {
 
 const uint32_t kNone = 0xffffffffu;
 
+// Arrangements of this many edges and more link their rings on every core.
+const size_t kParallelEdgesFrom = size_t(1) << 16;
+
 bool IsResult(uint8_t nSides) {
     return nSides == kInsideRight || nSides == kInsideLeft;
 }
 
 } // namespace
 
-void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings) {
+void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings,
+                         unsigned nParts) {
     const CArray<CPoint>& vertices = graph.vertices;
     const CArray<CNodedEdge>& edges = graph.edges;
     const size_t nVertices = vertices.size();
+    if (nParts == 0)
+        nParts = PartsFor(edges.size(), kParallelEdgesFrom);
 
-    // Result edges round each vertex. Filled in edge order, a vertex first
-    // gets the edges arriving from the left and then those leaving it,
-    // which are already in counter-clockwise order.
-    m_starts.assign(nVertices + 1, 0);
-    for (size_t e = 0; e < edges.size(); ++e) {
-        if (IsResult(sides[e])) {
-            ++m_starts[edges[e].nFrom + 1];
-            ++m_starts[edges[e].nTo + 1];
-        }
-    }
-    for (size_t v = 0; v < nVertices; ++v) {
-        m_starts[v + 1] += m_starts[v];
-    }
-    m_slots.resize(m_starts[nVertices]);
-    {
-        CArray<uint32_t>& fill = m_path; // reused as the fill cursor
-        fill.assign(m_starts.begin(), m_starts.end() - 1);
-        for (size_t e = 0; e < edges.size(); ++e) {
+    // Result edges round each vertex, in runs of edges side by side. Filled
+    // in edge order, a vertex first gets the edges arriving from the left
+    // and then those leaving it, which are already in counter-clockwise
+    // order. An edge runs from its lower vertex number to its higher.
+    const auto window = [&](size_t nBegin, size_t nEnd) {
+        uint32_t nLow = UINT32_MAX, nHigh = 0;
+        for (size_t e = nBegin; e < nEnd; ++e)
             if (IsResult(sides[e])) {
-                m_slots[fill[edges[e].nFrom]++] = static_cast<uint32_t>(e);
-                m_slots[fill[edges[e].nTo]++] = static_cast<uint32_t>(e);
+                nLow = std::min(nLow, edges[e].nFrom);
+                nHigh = std::max(nHigh, edges[e].nTo);
             }
-        }
-    }
+        return nLow <= nHigh ? std::pair<size_t, size_t>(nLow, size_t(nHigh) + 1)
+                             : std::pair<size_t, size_t>(0, 0);
+    };
+    CountingSortInParts(
+        nVertices, edges.size(), nParts, window,
+        [&](size_t nBegin, size_t nEnd, auto&& emit) {
+            for (size_t e = nBegin; e < nEnd; ++e)
+                if (IsResult(sides[e])) {
+                    emit(edges[e].nFrom, uint32_t(e));
+                    emit(edges[e].nTo, uint32_t(e));
+                }
+        },
+        m_starts, m_slots);
     // Ring direction: inside on the left.
     const auto tail = [&](uint32_t e) { return sides[e] == kInsideLeft ? edges[e].nFrom : edges[e].nTo; };
     const auto head = [&](uint32_t e) { return sides[e] == kInsideLeft ? edges[e].nTo : edges[e].nFrom; };
@@ -53,27 +60,34 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
         return edges[e].nFrom == v ? edges[e].nTo : edges[e].nFrom;
     };
 
-    m_next.assign(edges.size(), kNone);
-    for (uint32_t v = 0; v < nVertices; ++v) {
-        uint32_t* pFirst = m_slots.data() + m_starts[v];
-        uint32_t* pLast = m_slots.data() + m_starts[v + 1];
-        const size_t nCount = static_cast<size_t>(pLast - pFirst);
-        if (nCount == 0) {
-            continue;
-        }
-        if (nCount > 2) {
-            const CPoint o = vertices[v];
-            std::sort(pFirst, pLast, [&](uint32_t a, uint32_t b) {
-                return AngleLess(o, vertices[other(a, v)], vertices[other(b, v)]);
-            });
-        }
-        // An edge arriving here goes on with the next result edge clockwise.
-        for (size_t i = 0; i < nCount; ++i) {
-            if (head(pFirst[i]) == v) {
-                m_next[pFirst[i]] = pFirst[(i + nCount - 1) % nCount];
+    // Runs of vertices side by side, each with its own edges' slots; an
+    // edge arrives at one vertex only.
+    m_next.resize(edges.size());
+    const std::vector<size_t> firsts = RunFirsts(m_starts, nParts);
+    RunParts(nParts, [&](unsigned k) {
+        std::fill(m_next.begin() + std::ptrdiff_t(edges.size() * k / nParts),
+                  m_next.begin() + std::ptrdiff_t(edges.size() * (k + 1) / nParts), kNone);
+    });
+    RunParts(nParts, [&](unsigned k) {
+        for (uint32_t v = uint32_t(firsts[k]), nEnd = uint32_t(firsts[k + 1]); v < nEnd; ++v) {
+            uint32_t* pFirst = m_slots.data() + m_starts[v];
+            uint32_t* pLast = m_slots.data() + m_starts[v + 1];
+            const size_t nCount = static_cast<size_t>(pLast - pFirst);
+            if (nCount > 2) {
+                const CPoint o = vertices[v];
+                std::sort(pFirst, pLast, [&](uint32_t a, uint32_t b) {
+                    return AngleLess(o, vertices[other(a, v)], vertices[other(b, v)]);
+                });
+            }
+            // An edge arriving here goes on with the next result edge
+            // clockwise.
+            for (size_t i = 0; i < nCount; ++i) {
+                if (head(pFirst[i]) == v) {
+                    m_next[pFirst[i]] = pFirst[(i + nCount - 1) % nCount];
+                }
             }
         }
-    }
+    });
 
     // Walk the rings; a vertex met again closes a loop of its own.
     rings.Clear();

@@ -35,9 +35,12 @@ struct CResultRings {
 // corner there; a ring that comes back to a vertex it already passed is
 // split there, so touching rings stay separate rings. Vertices in the
 // middle of a straight run are left out unless another ring touches there.
+// nParts > 0 links the edges in that many parts side by side (0: by the
+// size of the job and the cores); the rings are the same for every count.
 class CRingBuilder {
   public:
-    void Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings);
+    void Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings,
+               unsigned nParts = 0);
 
   private:
     void EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,

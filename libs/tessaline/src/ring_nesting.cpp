@@ -4,63 +4,81 @@
 
 #include "exact.h"
 #include "gallop_search.h"
+#include "parallel_parts.h"
 
 namespace tessaline {
 
 namespace {
 
 const uint32_t kNone = 0xffffffffu;
+// A helper that a run of the sweep leaves to the runs before it.
+const uint32_t kDeferred = 0xfffffffeu;
+
+// Rings of this many edges and more are nested on every core.
+const size_t kParallelEdgesFrom = size_t(1) << 16;
 
 } // namespace
 
-void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting) {
+void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting,
+                       unsigned nParts) {
     const size_t nRings = rings.RingCount();
+    const size_t nRingEdges = rings.vertices.size();
+    if (nParts == 0)
+        nParts = PartsFor(nRingEdges, kParallelEdgesFrom);
     nesting.outlines.assign(nRings, kNone);
     nesting.cutFrom.assign(nRings, 0);
     nesting.cutTo.assign(nRings, kNone);
     nesting.touching.assign(nRings, kNone);
 
     // The ring edges grouped by their sweep-smaller end (a counting sort),
-    // then each group counter-clockwise from straight down.
-    const auto forEachEdge = [&](auto&& f) {
-        for (size_t i = 0; i < nRings; ++i) {
-            const size_t nBegin = rings.RingBegin(i), nEnd = rings.RingEnd(i);
-            for (size_t k = nBegin; k < nEnd; ++k)
-                f(i, rings.vertices[k], rings.vertices[k + 1 == nEnd ? nBegin : k + 1]);
-        }
-    };
-    m_groupStart.assign(vertices.size() + 1, 0);
-    forEachEdge([&](size_t, uint32_t a, uint32_t b) { ++m_groupStart[std::min(a, b) + 1]; });
-    for (size_t v = 0; v < vertices.size(); ++v)
-        m_groupStart[v + 1] += m_groupStart[v];
-    m_edges.resize(rings.vertices.size());
-    forEachEdge([&](size_t i, uint32_t a, uint32_t b) {
-        // Vertex indices follow the sweep order; a ring edge running
-        // forwards has the inside on its left, above it.
-        m_edges[m_groupStart[std::min(a, b)]++] =
-            CSweepEdge{std::min(a, b), std::max(a, b), static_cast<uint32_t>(i), a < b ? 1u : 0u};
+    // then each group counter-clockwise from straight down. In runs of
+    // rings the counting would gain little: an outline round a whole board
+    // reaches every vertex, and its run would count in room for all of them.
+    CountingSort(
+        vertices.size(),
+        [&](auto&& emit) {
+            for (size_t i = 0; i < nRings; ++i) {
+                const size_t nBegin = rings.RingBegin(i), nEnd = rings.RingEnd(i);
+                for (size_t k = nBegin; k < nEnd; ++k) {
+                    const uint32_t a = rings.vertices[k], b = rings.vertices[k + 1 == nEnd ? nBegin : k + 1];
+                    // Vertex indices follow the sweep order; a ring edge
+                    // running forwards has the inside on its left, above it.
+                    emit(std::min(a, b), CSweepEdge{std::min(a, b), std::max(a, b), static_cast<uint32_t>(i),
+                                                    a < b ? 1u : 0u});
+                }
+            }
+        },
+        m_groupStart, m_edges);
+    const std::vector<size_t> vertexFirsts = RunFirsts(m_groupStart, nParts);
+    RunParts(nParts, [&](unsigned j) {
+        for (size_t v = vertexFirsts[j], nEnd = vertexFirsts[j + 1]; v < nEnd; ++v)
+            if (m_groupStart[v + 1] - m_groupStart[v] > 1)
+                std::sort(m_edges.begin() + std::ptrdiff_t(m_groupStart[v]),
+                          m_edges.begin() + std::ptrdiff_t(m_groupStart[v + 1]),
+                          [&](const CSweepEdge& a, const CSweepEdge& b) {
+                              return AngleLess(vertices[v], vertices[a.nTo], vertices[b.nTo]);
+                          });
     });
-    for (size_t v = 0, nBegin = 0; v < vertices.size(); ++v) {
-        const size_t nEnd = m_groupStart[v];
-        if (nEnd - nBegin > 1)
-            std::sort(m_edges.begin() + std::ptrdiff_t(nBegin), m_edges.begin() + std::ptrdiff_t(nEnd),
-                      [&](const CSweepEdge& a, const CSweepEdge& b) {
-                          return AngleLess(vertices[v], vertices[a.nTo], vertices[b.nTo]);
-                      });
-        nBegin = nEnd;
-    }
-    m_firstOf.assign(nRings, 0);
-    for (size_t i = 0; i < nRings; ++i) {
-        const size_t nBegin = rings.RingBegin(i), nEnd = rings.RingEnd(i);
-        size_t nFirst = nBegin;
-        for (size_t k = nBegin; k < nEnd; ++k)
-            if (rings.vertices[k] < rings.vertices[nFirst])
-                nFirst = k;
-        m_firstOf[i] = static_cast<uint32_t>(nFirst);
-        if (!rings.holes[i]) {
-            nesting.outlines[i] = static_cast<uint32_t>(i);
+    // Runs of rings holding about equal numbers of edges.
+    std::vector<size_t> ringFirsts(nParts + 1, nRings);
+    for (unsigned j = 0; j < nParts; ++j)
+        ringFirsts[j] =
+            size_t(std::upper_bound(rings.ends.begin(), rings.ends.end(), nRingEdges * j / nParts) -
+                   rings.ends.begin());
+    m_firstOf.resize(nRings);
+    RunParts(nParts, [&](unsigned j) {
+        for (size_t i = ringFirsts[j], nEnd = ringFirsts[j + 1]; i < nEnd; ++i) {
+            const size_t nBegin = rings.RingBegin(i), nRingEnd = rings.RingEnd(i);
+            size_t nFirst = nBegin;
+            for (size_t k = nBegin; k < nRingEnd; ++k)
+                if (rings.vertices[k] < rings.vertices[nFirst])
+                    nFirst = k;
+            m_firstOf[i] = static_cast<uint32_t>(nFirst);
+            if (!rings.holes[i]) {
+                nesting.outlines[i] = static_cast<uint32_t>(i);
+            }
         }
-    }
+    });
     m_order.resize(nRings);
     for (size_t i = 0; i < nRings; ++i) {
         m_order[i] = static_cast<uint32_t>(i);
@@ -74,106 +92,173 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
     for (uint32_t v : rings.vertices) {
         m_isEvent[v] = 1;
     }
-
     // Per vertex: a vertical ring edge arriving from below (never active in
     // the sweep, so listed here).
     m_verticalInto.assign(vertices.size(), kNone);
+    for (size_t e = 0; e < m_edges.size(); ++e) {
+        if (vertices[m_edges[e].nTo].x == vertices[m_edges[e].nFrom].x) {
+            m_verticalInto[m_edges[e].nTo] = static_cast<uint32_t>(e);
+        }
+    }
+
+    // Runs of vertices swept side by side, as the windings are: a run starts
+    // with the edges that cross into it, sorted from the lowest. Their
+    // helpers are the run's own (the runs before it set them as well); a
+    // hole cut to one the run has not set yet waits for the runs before it.
+    struct alignas(64) CRun {
+        CArray<uint32_t> leaving;                            // own edges that reach later runs
+        CArray<uint32_t> starting, startingHelpers;          // by edge number
+        std::vector<std::pair<uint32_t, uint32_t>> deferred; // (hole, edge below)
+    };
+    std::vector<CRun> runs(nParts);
+    const auto ownFirst = [&](unsigned k) { return size_t(m_groupStart[vertexFirsts[k]]); };
+    const auto startingIndex = [&](const CRun& run, uint32_t e) {
+        return size_t(std::lower_bound(run.starting.begin(), run.starting.end(), e) - run.starting.begin());
+    };
+    RunParts(nParts, [&](unsigned k) {
+        for (size_t e = ownFirst(k), nEnd = ownFirst(k + 1); e < nEnd; ++e) {
+            if (m_edges[e].nTo >= vertexFirsts[k + 1] &&
+                vertices[m_edges[e].nTo].x != vertices[m_edges[e].nFrom].x) {
+                runs[k].leaving.push_back(static_cast<uint32_t>(e));
+            }
+        }
+    });
     m_helpers.assign(m_edges.size(), kNone);
-    m_active.clear();
-    size_t nEdge = 0, nOrder = 0, nHint = 0;
-    for (uint32_t u = 0; u < vertices.size(); ++u) {
-        if (!m_isEvent[u]) {
-            continue;
+    RunParts(nParts, [&](unsigned k) {
+        CRun& run = runs[k];
+        const uint32_t nFirst = uint32_t(vertexFirsts[k]), nEndVertex = uint32_t(vertexFirsts[k + 1]);
+        for (unsigned j = 0; j < k; ++j) {
+            for (uint32_t e : runs[j].leaving) {
+                if (m_edges[e].nTo >= nFirst) {
+                    run.starting.push_back(e);
+                }
+            }
         }
-        const CPoint pt = vertices[u];
-        const auto below = [&](size_t i) {
-            const CSweepEdge& e = m_edges[m_active[i]];
-            return Orient(vertices[e.nFrom], vertices[e.nTo], pt) > 0;
+        CArray<uint32_t> active = run.starting, entering;
+        std::sort(active.begin(), active.end(), [&](uint32_t e, uint32_t f) {
+            return SegmentBelow(vertices[m_edges[e].nFrom], vertices[m_edges[e].nTo],
+                                vertices[m_edges[f].nFrom], vertices[m_edges[f].nTo]);
+        });
+        std::sort(run.starting.begin(), run.starting.end());
+        run.startingHelpers.assign(run.starting.size(), kDeferred);
+        // Edges before the run's own were swept into it.
+        const size_t nOwnFirst = ownFirst(k);
+        const auto helper = [&](uint32_t e) -> uint32_t& {
+            return e >= nOwnFirst ? m_helpers[e] : run.startingHelpers[startingIndex(run, e)];
         };
-        const auto itLow =
-            m_active.begin() + std::ptrdiff_t(GallopPartitionPoint(m_active.size(), nHint, below));
-        auto itHigh = itLow;
-        while (itHigh != m_active.end() && m_edges[*itHigh].nTo == u) {
-            ++itHigh;
-        }
-        const size_t nLow = static_cast<size_t>(itLow - m_active.begin());
-        const size_t nEnding = static_cast<size_t>(itHigh - itLow);
-        const uint32_t nBelow = nLow > 0 ? m_active[nLow - 1] : kNone;
-        // A vertical edge arriving from below, else the lowest edge that ends
-        // here, bounds the face below this vertex: a hole starting here
-        // touches its ring at this vertex.
-        const uint32_t nEndingLow = m_verticalInto[u] != kNone ? m_verticalInto[u]
-                                    : nEnding > 0              ? m_active[nLow]
-                                                               : kNone;
-
-        CArray<uint32_t>& entering = m_entering;
-        entering.clear();
-        for (; nEdge < m_edges.size() && m_edges[nEdge].nFrom == u; ++nEdge) {
-            if (vertices[m_edges[nEdge].nTo].x != pt.x) {
-                entering.push_back(static_cast<uint32_t>(nEdge));
-            } else {
-                m_verticalInto[m_edges[nEdge].nTo] = static_cast<uint32_t>(nEdge);
-            }
-        }
-        // The edges that end here make room for those that start here.
-        if (nEnding >= entering.size()) {
-            std::copy(entering.begin(), entering.end(), m_active.begin() + std::ptrdiff_t(nLow));
-            m_active.erase(m_active.begin() + std::ptrdiff_t(nLow + entering.size()),
-                           m_active.begin() + std::ptrdiff_t(nLow + nEnding));
-        } else {
-            std::copy(entering.begin(), entering.begin() + std::ptrdiff_t(nEnding),
-                      m_active.begin() + std::ptrdiff_t(nLow));
-            m_active.insert(m_active.begin() + std::ptrdiff_t(nLow + nEnding),
-                            entering.begin() + std::ptrdiff_t(nEnding), entering.end());
-        }
-        nHint = nLow + entering.size();
-
-        // Rings that start here: a hole lies in whatever the first ring edge
-        // below its lower edge bounds, and is cut to that edge's helper.
-        for (; nOrder < nRings && rings.vertices[m_firstOf[m_order[nOrder]]] == u; ++nOrder) {
-            const uint32_t nRing = m_order[nOrder];
-            if (!rings.holes[nRing]) {
+        size_t nEdge = nOwnFirst, nHint = 0;
+        size_t nOrder =
+            size_t(std::partition_point(m_order.begin(), m_order.end(),
+                                        [&](uint32_t r) { return rings.vertices[m_firstOf[r]] < nFirst; }) -
+                   m_order.begin());
+        for (uint32_t u = nFirst; u < nEndVertex; ++u) {
+            if (!m_isEvent[u]) {
                 continue;
             }
-            size_t j = nLow;
-            while (j < nLow + entering.size() && m_edges[m_active[j]].nRing != nRing) {
-                ++j;
+            const CPoint pt = vertices[u];
+            const auto below = [&](size_t i) {
+                const CSweepEdge& e = m_edges[active[i]];
+                return Orient(vertices[e.nFrom], vertices[e.nTo], pt) > 0;
+            };
+            const auto itLow =
+                active.begin() + std::ptrdiff_t(GallopPartitionPoint(active.size(), nHint, below));
+            auto itHigh = itLow;
+            while (itHigh != active.end() && m_edges[*itHigh].nTo == u) {
+                ++itHigh;
             }
-            const uint32_t f = j > 0 ? m_active[j - 1] : kNone;
-            if (f == kNone || !m_edges[f].bInsideAbove) {
-                // Cannot happen for a valid arrangement; keep the hole alone.
-                nesting.outlines[nRing] = nRing;
-                continue;
-            }
-            // The ring below for now; a hole there may start at this vertex
-            // as well and not be placed yet, so holes are followed to their
-            // outline after the sweep.
-            const uint32_t nOther = m_edges[f].nRing;
-            nesting.outlines[nRing] = nOther;
-            nesting.cutFrom[nRing] = m_firstOf[nRing];
-            if (m_edges[f].nFrom == u) {
-                // The ring below starts here too: the hole touches it.
-                nesting.cutTo[nRing] = u;
-                nesting.touching[nRing] = nOther;
-            } else if (nEndingLow != kNone) {
-                // A ring of the same face ends here: a cut to the helper could
-                // run along that ring's edge, so the hole is joined here.
-                nesting.cutTo[nRing] = u;
-                nesting.touching[nRing] = m_edges[nEndingLow].nRing;
-            } else {
-                nesting.cutTo[nRing] = m_helpers[f];
-            }
-        }
+            const size_t nLow = static_cast<size_t>(itLow - active.begin());
+            const size_t nEnding = static_cast<size_t>(itHigh - itLow);
+            const uint32_t nBelow = nLow > 0 ? active[nLow - 1] : kNone;
+            // A vertical edge arriving from below, else the lowest edge that
+            // ends here, bounds the face below this vertex: a hole starting
+            // here touches its ring at this vertex.
+            const uint32_t nEndingLow = m_verticalInto[u] != kNone ? m_verticalInto[u]
+                                        : nEnding > 0              ? active[nLow]
+                                                                   : kNone;
 
-        // This vertex is now the last one seen above the edge below it and
-        // above the edges that leave it.
-        if (nBelow != kNone && m_edges[nBelow].bInsideAbove) {
-            m_helpers[nBelow] = u;
-        }
-        for (uint32_t e : entering) {
-            if (m_edges[e].bInsideAbove) {
-                m_helpers[e] = u;
+            entering.clear();
+            for (; nEdge < m_edges.size() && m_edges[nEdge].nFrom == u; ++nEdge) {
+                if (vertices[m_edges[nEdge].nTo].x != pt.x) {
+                    entering.push_back(static_cast<uint32_t>(nEdge));
+                }
             }
+            // The edges that end here make room for those that start here.
+            if (nEnding >= entering.size()) {
+                std::copy(entering.begin(), entering.end(), active.begin() + std::ptrdiff_t(nLow));
+                active.erase(active.begin() + std::ptrdiff_t(nLow + entering.size()),
+                             active.begin() + std::ptrdiff_t(nLow + nEnding));
+            } else {
+                std::copy(entering.begin(), entering.begin() + std::ptrdiff_t(nEnding),
+                          active.begin() + std::ptrdiff_t(nLow));
+                active.insert(active.begin() + std::ptrdiff_t(nLow + nEnding),
+                              entering.begin() + std::ptrdiff_t(nEnding), entering.end());
+            }
+            nHint = nLow + entering.size();
+
+            // Rings that start here: a hole lies in whatever the first ring
+            // edge below its lower edge bounds, and is cut to that edge's
+            // helper.
+            for (; nOrder < nRings && rings.vertices[m_firstOf[m_order[nOrder]]] == u; ++nOrder) {
+                const uint32_t nRing = m_order[nOrder];
+                if (!rings.holes[nRing]) {
+                    continue;
+                }
+                size_t j = nLow;
+                while (j < nLow + entering.size() && m_edges[active[j]].nRing != nRing) {
+                    ++j;
+                }
+                const uint32_t f = j > 0 ? active[j - 1] : kNone;
+                if (f == kNone || !m_edges[f].bInsideAbove) {
+                    // Cannot happen for a valid arrangement; keep the hole
+                    // alone.
+                    nesting.outlines[nRing] = nRing;
+                    continue;
+                }
+                // The ring below for now; a hole there may start at this
+                // vertex as well and not be placed yet, so holes are followed
+                // to their outline after the sweep.
+                const uint32_t nOther = m_edges[f].nRing;
+                nesting.outlines[nRing] = nOther;
+                nesting.cutFrom[nRing] = m_firstOf[nRing];
+                if (m_edges[f].nFrom == u) {
+                    // The ring below starts here too: the hole touches it.
+                    nesting.cutTo[nRing] = u;
+                    nesting.touching[nRing] = nOther;
+                } else if (nEndingLow != kNone) {
+                    // A ring of the same face ends here: a cut to the helper
+                    // could run along that ring's edge, so the hole is joined
+                    // here.
+                    nesting.cutTo[nRing] = u;
+                    nesting.touching[nRing] = m_edges[nEndingLow].nRing;
+                } else if (helper(f) != kDeferred) {
+                    nesting.cutTo[nRing] = helper(f);
+                } else {
+                    run.deferred.push_back({nRing, f});
+                }
+            }
+
+            // This vertex is now the last one seen above the edge below it
+            // and above the edges that leave it.
+            if (nBelow != kNone && m_edges[nBelow].bInsideAbove) {
+                helper(nBelow) = u;
+            }
+            for (uint32_t e : entering) {
+                if (m_edges[e].bInsideAbove) {
+                    m_helpers[e] = u;
+                }
+            }
+        }
+    });
+    // A waiting hole's helper is the one its edge had where the run began:
+    // the last run before that set it, else the edge's own run.
+    for (unsigned k = 1; k < nParts; ++k) {
+        for (const std::pair<uint32_t, uint32_t>& d : runs[k].deferred) {
+            uint32_t nHelper = kDeferred;
+            for (unsigned j = k; nHelper == kDeferred && j-- > 0;) {
+                nHelper = d.second >= ownFirst(j) ? m_helpers[d.second]
+                                                  : runs[j].startingHelpers[startingIndex(runs[j], d.second)];
+            }
+            nesting.cutTo[d.first] = nHelper;
         }
     }
 

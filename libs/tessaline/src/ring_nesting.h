@@ -34,7 +34,11 @@ struct CRingNesting {
 // in a monotone decomposition), which sees the whole strip up to the hole.
 class CRingNester {
   public:
-    void Nest(const CArray<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting);
+    // nParts > 0: the steps that can run in parts in that many (0: by the
+    // size of the job and the cores); the nesting is the same for every
+    // count.
+    void Nest(const CArray<CPoint>& vertices, const CResultRings& rings, CRingNesting& nesting,
+              unsigned nParts = 0);
 
   private:
     struct CSweepEdge {
@@ -45,13 +49,11 @@ class CRingNester {
     };
 
     CArray<CSweepEdge> m_edges;
-    CArray<uint32_t> m_groupStart; // per vertex: end of its group in m_edges
-    CArray<uint32_t> m_helpers;    // per edge with the inside above it
-    CArray<uint32_t> m_active;
+    CArray<uint32_t> m_groupStart;   // per vertex: start of its group in m_edges
+    CArray<uint32_t> m_helpers;      // per edge with the inside above it
     CArray<uint32_t> m_firstOf;      // per ring: position of its sweep-first vertex
     CArray<uint32_t> m_starting;     // rings whose first vertex is the current one
     CArray<uint32_t> m_order;        // rings sorted by first vertex
-    CArray<uint32_t> m_entering;     // edges leaving the current vertex
     CArray<uint8_t> m_isEvent;       // per arrangement vertex: on a ring
     CArray<uint32_t> m_verticalInto; // per arrangement vertex: vertical ring edge ending there
 };

@@ -132,19 +132,21 @@ struct CCellBuckets {
     // holds every cell of items [nBegin, nEnd); the buckets come out the
     // same for every number of runs.
     template <class F> void Build(size_t nCells, size_t nItems, F&& forEachCell) {
-        Build(
-            nCells, nItems, 1, [&](size_t, size_t) { return std::pair<size_t, size_t>(0, nCells); },
-            forEachCell);
+        CountingSort(
+            nCells, [&](auto&& emit) { ItemsOf(forEachCell)(size_t(0), nItems, emit); }, arrStart, arrItems);
     }
     template <class W, class F>
     void Build(size_t nCells, size_t nItems, unsigned nParts, W&& window, F&& forEachCell) {
-        CountingSortInParts(
-            nCells, nItems, nParts, window,
-            [&](size_t nBegin, size_t nEnd, auto&& emit) {
-                for (size_t i = nBegin; i < nEnd; ++i)
-                    forEachCell(i, [&](uint32_t nCell) { emit(nCell, uint32_t(i)); });
-            },
-            arrStart, arrItems);
+        CountingSortInParts(nCells, nItems, nParts, window, ItemsOf(forEachCell), arrStart, arrItems);
+    }
+
+  private:
+    // Each item i in its cells, for the counting sort.
+    template <class F> static auto ItemsOf(F& forEachCell) {
+        return [&forEachCell](size_t nBegin, size_t nEnd, auto&& emit) {
+            for (size_t i = nBegin; i < nEnd; ++i)
+                forEachCell(i, [&](uint32_t nCell) { emit(nCell, uint32_t(i)); });
+        };
     }
 };
 

@@ -42,19 +42,6 @@ namespace {
 // Arrangements of this many edges and more are swept on every core.
 const size_t kParallelEdgesFrom = size_t(1) << 16;
 
-// Whether non-vertical edge e lies below edge f where both cross one
-// vertical line (they meet at most at their ends): compared where the
-// later-starting one starts, or, from a common start, by its other end.
-bool EdgeBelow(const CArray<CPoint>& v, const CNodedEdge& e, const CNodedEdge& f) {
-    const CPoint ea = v[e.nFrom], eb = v[e.nTo], fa = v[f.nFrom], fb = v[f.nTo];
-    if (SweepLess(ea, fa) || ea == fa) {
-        const int o = Orient(ea, eb, fa);
-        return (o != 0 ? o : Orient(ea, eb, fb)) > 0;
-    }
-    const int o = Orient(fa, fb, ea);
-    return (o != 0 ? o : Orient(fa, fb, eb)) < 0;
-}
-
 } // namespace
 
 void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides,
@@ -99,8 +86,10 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
             for (uint32_t e : parts[j].leaving)
                 if (edges[e].nTo >= firsts[k])
                     starting.push_back(e);
-        std::sort(starting.begin(), starting.end(),
-                  [&](uint32_t e, uint32_t f) { return EdgeBelow(vertices, edges[e], edges[f]); });
+        std::sort(starting.begin(), starting.end(), [&](uint32_t e, uint32_t f) {
+            return SegmentBelow(vertices[edges[e].nFrom], vertices[edges[e].nTo], vertices[edges[f].nFrom],
+                                vertices[edges[f].nTo]);
+        });
         parts[k].sweep.Sweep(graph, nOperation, firsts[k], firsts[k + 1], edgeFirsts[k], starting, sides);
     });
 }

@@ -388,6 +388,57 @@ TEST(WindingSweep, PartsGiveTheSidesOfOne) {
     }
 }
 
+// The rings and their nesting linked in runs of edges side by side are
+// those of one run, ring for ring: random jobs, and grids of overlapping
+// diamonds whose holes lie wherever the runs begin.
+TEST(Topology, PartsGiveTheRingsAndNestingOfOne) {
+    std::mt19937 rng(4242);
+    for (int nJob = 0; nJob < 80; ++nJob) {
+        std::vector<CInputRing> input = RandomInput(rng);
+        if (nJob % 4 == 0) {
+            input.clear();
+            const int nSide = 2 + nJob % 7;
+            for (int r = 0; r < nSide; ++r)
+                for (int c = 0; c < nSide; ++c)
+                    input.push_back(CInputRing{0,
+                                               {{10 * c + 6, 10 * r},
+                                                {10 * c, 10 * r + 6},
+                                                {10 * c - 6, 10 * r},
+                                                {10 * c, 10 * r - 6}}});
+        }
+        std::vector<CInputEdge> edges;
+        for (const CInputRing& ring : input)
+            for (size_t i = 0; i < ring.points.size(); ++i)
+                edges.push_back(CInputEdge{ring.points[i], ring.points[(i + 1) % ring.points.size()],
+                                           uint8_t(ring.nRegion)});
+        CNodedGraph graph;
+        ASSERT_TRUE(NodeOnGrid(edges, graph));
+        for (int nOperation = 1; nOperation <= 4; ++nOperation) {
+            std::vector<uint8_t> sides;
+            CWindingSweep().Run(graph, nOperation, sides, 1);
+            CResultRings one;
+            CRingNesting oneNesting;
+            CRingBuilder().Build(graph, sides, one, 1);
+            CRingNester().Nest(graph.vertices, one, oneNesting, 1);
+            for (unsigned nParts : {2u, 3u, 5u, 8u}) {
+                SCOPED_TRACE("job " + std::to_string(nJob) + ", operation " + std::to_string(nOperation) +
+                             ", " + std::to_string(nParts) + " parts");
+                CResultRings split;
+                CRingNesting splitNesting;
+                CRingBuilder().Build(graph, sides, split, nParts);
+                CRingNester().Nest(graph.vertices, split, splitNesting, nParts);
+                ASSERT_TRUE(split.vertices == one.vertices);
+                ASSERT_TRUE(split.ends == one.ends);
+                ASSERT_TRUE(split.holes == one.holes);
+                ASSERT_TRUE(splitNesting.outlines == oneNesting.outlines);
+                ASSERT_TRUE(splitNesting.cutFrom == oneNesting.cutFrom);
+                ASSERT_TRUE(splitNesting.cutTo == oneNesting.cutTo);
+                ASSERT_TRUE(splitNesting.touching == oneNesting.touching);
+            }
+        }
+    }
+}
+
 // The sweeps' search from a hint finds what a bisection finds, for every
 // length, split point and hint (also hints past the end), and asks the
 // predicate only inside the range.
