@@ -181,7 +181,13 @@ struct CTopology {
 
     // Takes the edges: they are freed once the noder has read them.
     void Compute(CArray<CInputEdge>&& edges, int nOperation) {
-        NodeEdges(std::move(edges), graph, nParts);
+        std::vector<CArray<CInputEdge>> lists(1);
+        lists[0].swap(edges);
+        Compute(std::move(lists), nOperation);
+    }
+    // The same for the edges of several lists, as if joined in order.
+    void Compute(std::vector<CArray<CInputEdge>>&& lists, int nOperation) {
+        NodeEdges(std::move(lists), graph, nParts);
         CWindingSweep().Run(graph, nOperation, sides, nParts);
         CRingBuilder().Build(graph, sides, rings, nParts);
     }
@@ -432,7 +438,7 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
 
     // The blocks in runs of about equal numbers of words, turned into edges
     // side by side, each part into a list of its own (on lines of memory
-    // no other part writes or reads), joined in order.
+    // no other part writes or reads); the noder takes the lists in order.
     const size_t nBlocks = m_blockEnds.size();
     const unsigned nParts = m_nParts > 0 ? m_nParts : PartsFor(m_words.size(), kParallelWordsFrom);
     std::vector<size_t> firstBlocks(nParts + 1, nBlocks);
@@ -443,20 +449,12 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     firstBlocks[0] = 0;
     struct alignas(64) CPartEdges {
         CArray<CInputEdge> edges;
-        size_t nBound = 0;
     };
     std::vector<CPartEdges> partEdges(nParts);
     std::vector<CArcChords> chords(nParts, CArcChords(flattener));
     RunParts(nParts, [&](unsigned k) {
-        partEdges[k].nBound = EdgeBound(m_words, m_blockEnds, firstBlocks[k], firstBlocks[k + 1], chords[k]);
-    });
-    RunParts(nParts, [&](unsigned k) {
         CArray<CInputEdge>& out = partEdges[k].edges;
-        // Part 0's list gets room for every part's edges, as they join it.
-        size_t nRoom = partEdges[k].nBound;
-        for (unsigned j = 1; j < nParts && k == 0; ++j)
-            nRoom += partEdges[j].nBound;
-        out.reserve(nRoom);
+        out.reserve(EdgeBound(m_words, m_blockEnds, firstBlocks[k], firstBlocks[k + 1], chords[k]));
         std::vector<CPoint> ring;
         CTopology scratch;
         scratch.nParts = m_nParts;
@@ -470,12 +468,12 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
             }
         }
     });
-    CArray<CInputEdge> edges;
-    edges.swap(partEdges[0].edges);
-    JoinParts(edges, nParts, [&](unsigned k) -> CArray<CInputEdge>& { return partEdges[k].edges; });
+    std::vector<CArray<CInputEdge>> lists(nParts);
+    for (unsigned k = 0; k < nParts; ++k)
+        lists[k].swap(partEdges[k].edges);
     CTopology topology;
     topology.nParts = m_nParts;
-    topology.Compute(std::move(edges), nOperation);
+    topology.Compute(std::move(lists), nOperation);
     if (m_settings.nOffset != 0 && topology.rings.RingCount() > 0) {
         ApplyOffset(topology, m_settings.nOffset, flattener);
     }

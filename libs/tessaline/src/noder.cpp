@@ -71,6 +71,21 @@ bool AllZero(const int32_t* winding) {
     return true;
 }
 
+// Edges side by side in memory: one list of a part of the input, or a run
+// of a list.
+struct CEdgeSpan {
+    const CInputEdge* pEdges;
+    size_t nCount;
+};
+
+// A list in nRuns runs of about equal length.
+std::vector<CEdgeSpan> SpansOf(const CInputEdge* pEdges, size_t nCount, unsigned nRuns) {
+    std::vector<CEdgeSpan> spans;
+    for (unsigned k = 0; k < nRuns; ++k)
+        spans.push_back({pEdges + nCount * k / nRuns, nCount * (k + 1) / nRuns - nCount * k / nRuns});
+    return spans;
+}
+
 // Sorts a short range by insertion, a long one by std::sort.
 template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
     if (pEnd - pBegin < 2) {
@@ -115,8 +130,13 @@ class CNoder {
     // the job and the cores. The arrangement is the same for every count.
     explicit CNoder(unsigned nParts) : m_nParts(nParts) {}
 
+    // The runs an input of nEdges is taken in.
+    unsigned RunsFor(size_t nEdges) const {
+        return m_nParts > 0 ? m_nParts : PartsFor(nEdges, kParallelFrom);
+    }
+
     // The segments of the edges, then the arrangement made of them.
-    template <class Edges> void Take(const Edges& edges, CNodingStats& stats);
+    void Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats);
     void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck);
 
   private:
@@ -199,29 +219,31 @@ class CNoder {
 // straight from the edges (a second list of the segments costs more than
 // the sort), stable, so the order is the same every time; the result does
 // not depend on it.
-template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats) {
+void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
     stats = CNodingStats();
     m_bFirstRound = true;
     m_arrSegments.clear();
     m_arrPixelKeys.clear();
-    m_arrPixelKeys.reserve(3 * edges.size()); // ends and room for crossings
+    size_t nEdges = 0;
+    for (const CEdgeSpan& span : spans)
+        nEdges += span.nCount;
+    m_arrPixelKeys.reserve(3 * nEdges); // ends and room for crossings
     m_arrHotKeys.clear();
     m_arrRepairKeys.clear();
-    const auto taken = [&](size_t i) { return edges[i].a != edges[i].b && edges[i].nRegion < kRegionCount; };
+    const auto taken = [](const CInputEdge& e) { return e.a != e.b && e.nRegion < kRegionCount; };
     const auto segmentOf = [](const CInputEdge& e) {
         return SweepLess(e.b, e.a) ? CSegment{e.b, e.a, uint32_t(e.nRegion) | kReversed}
                                    : CSegment{e.a, e.b, uint32_t(e.nRegion)};
     };
     // In a ring the next edge starts where this one ends: its end is
     // listed as the next one's start.
-    const auto endListed = [&](size_t i) {
-        return i + 1 < edges.size() && edges[i + 1].a == edges[i].b && taken(i + 1);
+    const auto endListed = [&](const CEdgeSpan& span, size_t i) {
+        return i + 1 < span.nCount && span.pEdges[i + 1].a == span.pEdges[i].b && taken(span.pEdges[i + 1]);
     };
-    // Runs of edges side by side: first their number and span of x, then
-    // their counts by slice, then each run places its segments after those
-    // of the runs before it in every slice, and its keys after theirs.
-    const unsigned nParts = m_nParts > 0 ? m_nParts : PartsFor(edges.size(), kParallelFrom);
-    const auto first = [&](unsigned k) { return edges.size() * k / nParts; };
+    // The spans side by side: first their numbers and spans of x, then
+    // their counts by slice, then each places its segments after those of
+    // the spans before it in every slice, and its keys after theirs.
+    const unsigned nParts = unsigned(spans.size());
     struct alignas(64) CRun {
         size_t nSegments = 0, nKeys = 0;
         int64_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
@@ -230,13 +252,16 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
     std::vector<CRun> runs(nParts);
     RunParts(nParts, [&](unsigned k) {
         CRun& run = runs[k];
-        for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
-            if (taken(i)) {
+        const CEdgeSpan span = spans[k];
+        for (size_t i = 0; i < span.nCount; ++i) {
+            const CInputEdge& e = span.pEdges[i];
+            if (taken(e)) {
                 ++run.nSegments;
-                run.nKeys += endListed(i) ? 1 : 2;
-                run.nMinX = std::min<int64_t>(run.nMinX, std::min(edges[i].a.x, edges[i].b.x));
-                run.nMaxX = std::max<int64_t>(run.nMaxX, std::min(edges[i].a.x, edges[i].b.x));
+                run.nKeys += endListed(span, i) ? 1 : 2;
+                run.nMinX = std::min<int64_t>(run.nMinX, std::min(e.a.x, e.b.x));
+                run.nMaxX = std::max<int64_t>(run.nMaxX, std::min(e.a.x, e.b.x));
             }
+        }
     });
     size_t n = 0, nKeys = 0;
     int64_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
@@ -253,15 +278,16 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
     while ((uint64_t(nMaxX - nMinX) >> nShift) > n / 16)
         ++nShift;
     const size_t nSlices = size_t(uint64_t(nMaxX - nMinX) >> nShift) + 1;
-    const auto slice = [&](const CInputEdge& e) {
+    const auto slice = [nMinX, nShift](const CInputEdge& e) {
         return size_t(uint64_t(std::min(e.a.x, e.b.x) - nMinX) >> nShift);
     };
     RunParts(nParts, [&](unsigned k) {
         CArray<uint32_t>& at = runs[k].at;
         at.assign(nSlices, 0);
-        for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i)
-            if (taken(i))
-                ++at[slice(edges[i])];
+        const CEdgeSpan span = spans[k];
+        for (size_t i = 0; i < span.nCount; ++i)
+            if (taken(span.pEdges[i]))
+                ++at[slice(span.pEdges[i])];
     });
     uint32_t nNext = 0;
     for (size_t c = 0; c < nSlices; ++c)
@@ -277,13 +303,14 @@ template <class Edges> void CNoder::Take(const Edges& edges, CNodingStats& stats
         size_t nKey = 0;
         for (unsigned j = 0; j < k; ++j)
             nKey += runs[j].nKeys;
-        for (size_t i = first(k), nEnd = first(k + 1); i < nEnd; ++i) {
-            if (!taken(i))
+        const CEdgeSpan span = spans[k];
+        for (size_t i = 0; i < span.nCount; ++i) {
+            const CInputEdge& e = span.pEdges[i];
+            if (!taken(e))
                 continue;
-            const CInputEdge& e = edges[i];
             m_arrSegments[at[slice(e)]++] = segmentOf(e);
             m_arrPixelKeys[nKey++] = SweepKey(e.a);
-            if (!endListed(i))
+            if (!endListed(span, i))
                 m_arrPixelKeys[nKey++] = SweepKey(e.b);
         }
     });
@@ -922,7 +949,7 @@ void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNoding
                unsigned nParts) {
     CNodingStats stats;
     CNoder noder(nParts);
-    noder.Take(edges, stats);
+    noder.Take(SpansOf(edges.data(), edges.size(), noder.RunsFor(edges.size())), stats);
     noder.Run(graph, stats, bCheck);
     if (pStats)
         *pStats = stats;
@@ -932,11 +959,18 @@ void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph) {
     NodeEdges(edges, graph, nullptr, false);
 }
 
-void NodeEdges(CArray<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts) {
+void NodeEdges(std::vector<CArray<CInputEdge>>&& lists, CNodedGraph& graph, unsigned nParts) {
     CNodingStats stats;
     CNoder noder(nParts);
-    noder.Take(edges, stats);
-    CArray<CInputEdge>().swap(edges);
+    if (lists.size() == 1) {
+        noder.Take(SpansOf(lists[0].data(), lists[0].size(), noder.RunsFor(lists[0].size())), stats);
+    } else {
+        std::vector<CEdgeSpan> spans;
+        for (const CArray<CInputEdge>& list : lists)
+            spans.push_back({list.data(), list.size()});
+        noder.Take(spans, stats);
+    }
+    std::vector<CArray<CInputEdge>>().swap(lists);
     noder.Run(graph, stats, false);
 }
 

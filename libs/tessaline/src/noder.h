@@ -20,9 +20,10 @@ namespace tessaline {
 // between grid points comes back as it is. The output depends only on the
 // input, not on its order.
 void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph);
-// The same, freeing the edges once they are read, so that a large input and
-// its arrangement are not held at once; nParts as below.
-void NodeEdges(CArray<CInputEdge>&& edges, CNodedGraph& graph, unsigned nParts);
+// The same for the edges of several lists, taken as if joined in order,
+// freeing them once they are read, so that a large input and its
+// arrangement are not held at once; nParts as below.
+void NodeEdges(std::vector<CArray<CInputEdge>>&& lists, CNodedGraph& graph, unsigned nParts);
 
 // What one run did, for tests and benchmarks.
 struct CNodingStats {
