@@ -11,6 +11,13 @@ namespace tessaline {
 namespace {
 
 const uint32_t kNone = 0xffffffffu;
+// On a vertex number: more than two result edges meet there.
+const uint32_t kBranch = 0x80000000u;
+// A link: the result edge that follows, whether that edge's head is its
+// nTo, and whether more than two result edges meet at the linked edge's
+// own head; all ones once the walk has passed it.
+const uint32_t kLinkHeadIsTo = 0x80000000u, kLinkBranch = 0x40000000u, kLinkEdge = 0x3fffffffu;
+const uint32_t kWalked = 0xffffffffu;
 
 // Arrangements of this many edges and more link their rings on every core.
 const size_t kParallelEdgesFrom = size_t(1) << 16;
@@ -60,14 +67,10 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
         return edges[e].nFrom == v ? edges[e].nTo : edges[e].nFrom;
     };
 
-    // Runs of vertices side by side, each with its own edges' slots; an
-    // edge arrives at one vertex only.
+    // Runs of vertices side by side, each with its own edges' slots; a
+    // result edge arrives at one vertex only, which links it.
     m_next.resize(edges.size());
     const std::vector<size_t> firsts = RunFirsts(m_starts, nParts);
-    RunParts(nParts, [&](unsigned k) {
-        std::fill(m_next.begin() + std::ptrdiff_t(edges.size() * k / nParts),
-                  m_next.begin() + std::ptrdiff_t(edges.size() * (k + 1) / nParts), kNone);
-    });
     RunParts(nParts, [&](unsigned k) {
         for (uint32_t v = uint32_t(firsts[k]), nEnd = uint32_t(firsts[k + 1]); v < nEnd; ++v) {
             uint32_t* pFirst = m_slots.data() + m_starts[v];
@@ -83,7 +86,9 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
             // clockwise.
             for (size_t i = 0; i < nCount; ++i) {
                 if (head(pFirst[i]) == v) {
-                    m_next[pFirst[i]] = pFirst[(i + nCount - 1) % nCount];
+                    const uint32_t f = pFirst[(i + nCount - 1) % nCount];
+                    m_next[pFirst[i]] =
+                        f | (sides[f] == kInsideLeft ? kLinkHeadIsTo : 0) | (nCount > 2 ? kLinkBranch : 0);
                 }
             }
         }
@@ -92,37 +97,62 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
     // Walk the rings; a vertex met again closes a loop of its own.
     rings.Clear();
     // Every ring vertex ends one result edge: room for them at once, as a
-    // list grown step by step is copied on the way.
-    rings.vertices.reserve(m_slots.size() / 2);
-    m_pathIndex.assign(nVertices, -1);
+    // list grown step by step is copied on the way. The slots have done
+    // their work: their memory is the rings'.
+    const size_t nResultEdges = m_slots.size() / 2;
+    CArray<uint32_t>().swap(m_slots);
+    rings.vertices.reserve(nResultEdges);
+    // The path holds vertex numbers with kBranch where a ring can pass
+    // twice, and only those are looked up on the way: a walk round a board
+    // then reads a link and an edge for each step. The links tell all the
+    // walk needs of the vertices, so the starts' memory holds the path's
+    // places.
+    m_pathIndex.swap(m_starts);
+    m_pathIndex.assign(nVertices, kNone);
+    const auto unmark = [&](uint32_t v) {
+        if (v & kBranch) {
+            m_pathIndex[v & ~kBranch] = kNone;
+        }
+    };
     for (uint32_t e0 = 0; e0 < edges.size(); ++e0) {
-        if (!IsResult(sides[e0]) || m_next[e0] == kNone) {
+        if (!IsResult(sides[e0]) || m_next[e0] == kWalked) {
             continue;
         }
+        // The start gets its flag from the edges that come back to it.
         m_path.clear();
         const uint32_t nStart = tail(e0);
         m_path.push_back(nStart);
-        m_pathIndex[nStart] = 0;
-        uint32_t e = e0;
+        uint32_t e = e0, nHead = head(e0);
         do {
-            const uint32_t nNext = m_next[e];
-            m_next[e] = kNone;
-            const uint32_t h = head(e);
-            const int32_t nAt = m_pathIndex[h];
-            if (nAt >= 0) {
+            const uint32_t nLink = m_next[e];
+            if (nLink == kWalked) {
+                break;
+            }
+            m_next[e] = kWalked;
+            const uint32_t h = nHead | (nLink & kLinkBranch ? kBranch : 0);
+            const uint32_t nAt = (h & ~kBranch) == nStart ? 0
+                                 : (h & kBranch)          ? m_pathIndex[h & ~kBranch]
+                                                          : kNone;
+            if (nAt == 0) {
+                m_path[0] = h;
+            }
+            if (nAt != kNone) {
                 EmitLoop(graph, m_path.data() + nAt, m_path.data() + m_path.size(), rings);
                 for (size_t k = size_t(nAt) + 1; k < m_path.size(); ++k) {
-                    m_pathIndex[m_path[k]] = -1;
+                    unmark(m_path[k]);
                 }
                 m_path.resize(size_t(nAt) + 1);
             } else {
-                m_pathIndex[h] = static_cast<int32_t>(m_path.size());
+                if (h & kBranch) {
+                    m_pathIndex[h & ~kBranch] = static_cast<uint32_t>(m_path.size());
+                }
                 m_path.push_back(h);
             }
-            e = nNext;
-        } while (e != e0 && e != kNone);
+            e = nLink & kLinkEdge;
+            nHead = nLink & kLinkHeadIsTo ? edges[e].nTo : edges[e].nFrom;
+        } while (e != e0);
         for (uint32_t v : m_path) {
-            m_pathIndex[v] = -1;
+            unmark(v);
         }
     }
 }
@@ -133,10 +163,10 @@ void CRingBuilder::EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, co
     const size_t nBegin = rings.vertices.size();
     // A vertex where only this ring passes and that lies on the straight way
     // between its neighbours adds nothing; where other rings touch, it stays
-    // so that no edge runs through another ring's vertex.
-    const auto degree = [&](uint32_t v) { return m_starts[v + 1] - m_starts[v]; };
+    // so that no edge runs through another ring's vertex. The ring's
+    // vertices keep their kBranch flags until it is done.
     const auto straight = [&](uint32_t a, uint32_t b, uint32_t c) {
-        return degree(b) == 2 && Orient(vertices[a], vertices[b], vertices[c]) == 0;
+        return !(b & kBranch) && Orient(vertices[a & ~kBranch], vertices[b], vertices[c & ~kBranch]) == 0;
     };
     for (const uint32_t* p = pFirst; p != pLast; ++p) {
         while (rings.vertices.size() >= nBegin + 2 &&
@@ -157,6 +187,9 @@ void CRingBuilder::EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, co
             rings.vertices.erase(rings.vertices.begin() + static_cast<std::ptrdiff_t>(nBegin));
             bChanged = true;
         }
+    }
+    for (size_t k = nBegin; k < rings.vertices.size(); ++k) {
+        rings.vertices[k] &= ~kBranch;
     }
     const uint32_t* pRing = rings.vertices.data() + nBegin;
     const Int128 nArea =

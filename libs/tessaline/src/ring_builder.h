@@ -46,10 +46,10 @@ class CRingBuilder {
     void EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
                   CResultRings& rings);
 
-    CArray<uint32_t> m_starts;   // per vertex: first slot of its result edges
-    CArray<uint32_t> m_slots;    // result edges round each vertex, counter-clockwise
-    CArray<uint32_t> m_next;     // per edge: the result edge that follows it in its ring
-    CArray<int32_t> m_pathIndex; // per vertex: position on the walk, -1 when not on it
+    CArray<uint32_t> m_starts;    // per vertex: first slot of its result edges
+    CArray<uint32_t> m_slots;     // result edges round each vertex, counter-clockwise
+    CArray<uint32_t> m_next;      // per result edge: the link to the result edge that follows it
+    CArray<uint32_t> m_pathIndex; // per vertex where rings branch: position on the walk, if on it
     CArray<uint32_t> m_path;
 };
 
