@@ -529,8 +529,9 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
 // Sorts the pixels, keeps each once, flags the hot ones and lists them in
 // the grid's cells.
 void CNoder::SetPixels() {
-    RadixSort(m_arrPixelKeys, m_arrScratch, Parts());
-    RadixSort(m_arrHotKeys, m_arrScratch, Parts());
+    const unsigned nParts = Parts();
+    RadixSort(m_arrPixelKeys, m_arrScratch, nParts);
+    RadixSort(m_arrHotKeys, m_arrScratch, nParts);
     CArray<uint64_t>().swap(m_arrScratch);
     // Both lists merged into the pixel list, each key once, hot when it is
     // among the hot keys. Written from the back, the merge never overtakes
@@ -585,14 +586,13 @@ void CNoder::SetPixels() {
         return grid.CellsOfColumns(PointOfKey(m_arrPixelKeys[nBegin]).x,
                                    PointOfKey(m_arrPixelKeys[nEnd - 1]).x);
     };
-    m_pixelCells.Build(grid.CellCount(), m_arrPixelKeys.size(), Parts(), window, [&](size_t i, auto&& emit) {
+    m_pixelCells.Build(grid.CellCount(), m_arrPixelKeys.size(), nParts, window, [&](size_t i, auto&& emit) {
         const CPoint p = PointOfKey(m_arrPixelKeys[i]);
         emit(grid.Cell(grid.Column(p.x), grid.Row(p.y)));
     });
     // The points in cell order, read one after another by FindHits.
     const size_t nItems = m_pixelCells.arrItems.size();
     m_arrCellPoints.resize(nItems);
-    const unsigned nParts = Parts();
     RunParts(nParts, [&](unsigned k) {
         for (size_t j = nItems * k / nParts, nEnd = nItems * (k + 1) / nParts; j < nEnd; ++j)
             m_arrCellPoints[j] = PointOfKey(m_arrPixelKeys[m_pixelCells.arrItems[j]]);
@@ -693,30 +693,54 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
 }
 
 // A bent segment makes every pixel it meets hot, which bends the segments
-// that meet those off their centres, until nothing changes.
+// that meet those off their centres, until nothing changes. Runs of
+// segments go side by side, round after round: the pixels one run heats
+// may bend segments another has passed, and the round after finds them.
+// What comes out is the least set of bent segments closed under the rule,
+// whatever the order. A bent segment whose pixels are hot is done (marked
+// kSpread until the end).
 void CNoder::SpreadHeat() {
     const size_t n = m_arrSegments.size();
+    const unsigned nParts = Parts();
+    const uint8_t kSpread = 2;
+    // Runs read and write the same flags: one byte at a time, atomically.
+    uint8_t* const pHot = m_arrHot.data();
+    const auto hot = [pHot](uint32_t nPixel) {
+        return __atomic_load_n(pHot + nPixel, __ATOMIC_RELAXED) != 0;
+    };
+    std::vector<uint8_t> changed(nParts);
     for (bool bChanged = true; bChanged;) {
-        bChanged = false;
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t* pBegin = m_arrHitPixels.data() + m_arrHitStart[i];
-            const uint32_t* pEnd = m_arrHitPixels.data() + m_arrHitStart[i + 1];
-            if (!m_arrBent[i]) {
-                for (const uint32_t* p = pBegin; p != pEnd && !m_arrBent[i]; ++p)
-                    if (!(*p & kExactHit) && m_arrHot[*p])
-                        m_arrBent[i] = 1;
-                if (!m_arrBent[i])
+        RunParts(nParts, [&](unsigned k) {
+            bool bHeated = false;
+            for (size_t i = n * k / nParts, nEnd = n * (k + 1) / nParts; i < nEnd; ++i) {
+                if (m_arrBent[i] & kSpread)
                     continue;
-            }
-            for (const uint32_t* p = pBegin; p != pEnd; ++p) {
-                const uint32_t nPixel = *p & ~kExactHit;
-                if (!m_arrHot[nPixel]) {
-                    m_arrHot[nPixel] = 1;
-                    bChanged = true;
+                const uint32_t* pBegin = m_arrHitPixels.data() + m_arrHitStart[i];
+                const uint32_t* pEnd = m_arrHitPixels.data() + m_arrHitStart[i + 1];
+                if (!m_arrBent[i]) {
+                    for (const uint32_t* p = pBegin; p != pEnd && !m_arrBent[i]; ++p)
+                        if (!(*p & kExactHit) && hot(*p))
+                            m_arrBent[i] = 1;
+                    if (!m_arrBent[i])
+                        continue;
                 }
+                for (const uint32_t* p = pBegin; p != pEnd; ++p) {
+                    const uint32_t nPixel = *p & ~kExactHit;
+                    if (!hot(nPixel)) {
+                        __atomic_store_n(pHot + nPixel, uint8_t(1), __ATOMIC_RELAXED);
+                        bHeated = true;
+                    }
+                }
+                m_arrBent[i] = 1 | kSpread;
             }
-        }
+            changed[k] = bHeated;
+        });
+        bChanged = std::find(changed.begin(), changed.end(), 1) != changed.end();
     }
+    RunParts(nParts, [&](unsigned k) {
+        for (size_t i = n * k / nParts, nEnd = n * (k + 1) / nParts; i < nEnd; ++i)
+            m_arrBent[i] &= uint8_t(~kSpread);
+    });
 }
 
 // The first corner touch of segment nSegment or a later one.
