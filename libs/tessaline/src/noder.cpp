@@ -654,34 +654,41 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         // hits keeps its length between segments and counts in nHits: a
         // store per hit, where push_back was a call.
         size_t nHits = 0;
-        const int64_t dx = int64_t(s.b.x) - s.a.x, dy = int64_t(s.b.y) - s.a.y;
+        // In locals: the stores below could otherwise change them.
+        const CPoint a = s.a, b = s.b;
+        const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
+        const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
-        m_pPixelGrid->ForEachCell(s.a, s.b, 1, [&](uint32_t nCell) {
+        m_pPixelGrid->ForEachCell(a, b, 1, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const CPoint p = m_arrCellPoints[k];
                 // A cell lists its pixels in sweep order: none after this
                 // one is within the segment's span of x.
-                if (p.x > s.b.x)
+                if (p.x > b.x)
                     break;
+                // Outside the segment's box the pixel is missed (the first
+                // test of PixelContact, knowing a.x <= b.x): most are.
+                if (p.x < a.x || p.y < nLowY || p.y > nHighY)
+                    continue;
                 const uint32_t nPixel = m_pixelCells.arrItems[k];
                 // A segment meets its own ends through their centres: only
                 // the other pixels take the exact tests.
-                bool bExact = p == s.a || p == s.b;
+                bool bExact = p == a || p == b;
                 if (!bExact) {
-                    const EPixelContact eContact = PixelContact(s.a, s.b, p);
+                    const EPixelContact eContact = PixelContact(a, b, p);
                     if (eContact != kMeetsPixel) {
                         if (eContact == kTouchesCorner)
                             cornerTouches.push_back({uint32_t(i), nPixel});
                         continue;
                     }
-                    bExact = Cross(s.a, s.b, p) == 0;
+                    bExact = Cross(a, b, p) == 0;
                     if (!bExact && m_arrHot[nPixel])
                         m_arrBent[i] = 1;
                 }
                 if (nHits == hits.size())
                     hits.resize(2 * nHits + 8);
-                hits[nHits++] = {Int128(int64_t(p.x) - s.a.x) * dx + Int128(int64_t(p.y) - s.a.y) * dy,
+                hits[nHits++] = {Int128(int64_t(p.x) - a.x) * dx + Int128(int64_t(p.y) - a.y) * dy,
                                  nPixel | (bExact ? kExactHit : 0)};
             }
         });
