@@ -23,6 +23,16 @@ struct CInputRing {
     CPath points;
 };
 
+// The edges of the rings, each ring closed.
+std::vector<CInputEdge> EdgesOf(const std::vector<CInputRing>& input) {
+    std::vector<CInputEdge> edges;
+    for (const CInputRing& ring : input)
+        for (size_t i = 0; i < ring.points.size(); ++i)
+            edges.push_back(
+                CInputEdge{ring.points[i], ring.points[(i + 1) % ring.points.size()], uint8_t(ring.nRegion)});
+    return edges;
+}
+
 // The topology step on an input whose crossings are on the grid.
 struct CTopology {
     CNodedGraph graph;
@@ -32,14 +42,7 @@ struct CTopology {
     CRingList keyholed;
 
     bool Run(const std::vector<CInputRing>& input, int nOperation) {
-        std::vector<CInputEdge> edges;
-        for (const CInputRing& ring : input) {
-            for (size_t i = 0; i < ring.points.size(); ++i) {
-                edges.push_back(CInputEdge{ring.points[i], ring.points[(i + 1) % ring.points.size()],
-                                           uint8_t(ring.nRegion)});
-            }
-        }
-        if (!NodeOnGrid(edges, graph)) {
+        if (!NodeOnGrid(EdgesOf(input), graph)) {
             return false;
         }
         CWindingSweep().Run(graph, nOperation, sides);
@@ -369,13 +372,8 @@ TEST(Topology, RandomJobsGiveValidRings) {
 TEST(WindingSweep, PartsGiveTheSidesOfOne) {
     std::mt19937 rng(777);
     for (int nJob = 0; nJob < 60; ++nJob) {
-        std::vector<CInputEdge> edges;
-        for (const CInputRing& ring : RandomInput(rng))
-            for (size_t i = 0; i < ring.points.size(); ++i)
-                edges.push_back(CInputEdge{ring.points[i], ring.points[(i + 1) % ring.points.size()],
-                                           uint8_t(ring.nRegion)});
         CNodedGraph graph;
-        ASSERT_TRUE(NodeOnGrid(edges, graph));
+        ASSERT_TRUE(NodeOnGrid(EdgesOf(RandomInput(rng)), graph));
         for (int nOperation = 1; nOperation <= 4; ++nOperation) {
             std::vector<uint8_t> one, split;
             CWindingSweep().Run(graph, nOperation, one, 1);
@@ -406,13 +404,8 @@ TEST(Topology, PartsGiveTheRingsAndNestingOfOne) {
                                                 {10 * c - 6, 10 * r},
                                                 {10 * c, 10 * r - 6}}});
         }
-        std::vector<CInputEdge> edges;
-        for (const CInputRing& ring : input)
-            for (size_t i = 0; i < ring.points.size(); ++i)
-                edges.push_back(CInputEdge{ring.points[i], ring.points[(i + 1) % ring.points.size()],
-                                           uint8_t(ring.nRegion)});
         CNodedGraph graph;
-        ASSERT_TRUE(NodeOnGrid(edges, graph));
+        ASSERT_TRUE(NodeOnGrid(EdgesOf(input), graph));
         for (int nOperation = 1; nOperation <= 4; ++nOperation) {
             std::vector<uint8_t> sides;
             CWindingSweep().Run(graph, nOperation, sides, 1);
