@@ -35,6 +35,9 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
     const size_t nVertices = vertices.size();
     if (nParts == 0)
         nParts = PartsFor(edges.size(), kParallelEdgesFrom);
+    // A link holds an edge number in 30 bits (24 GiB of edges).
+    if (edges.size() > kLinkEdge)
+        throw CMergeError("the arrangement has too many edges to link");
 
     // Result edges round each vertex, in runs of edges side by side. Filled
     // in edge order, a vertex first gets the edges arriving from the left
