@@ -5,6 +5,7 @@
 #include "exact.h"
 #include "gallop_search.h"
 #include "parallel_parts.h"
+#include "sweep_runs.h"
 
 namespace tessaline {
 
@@ -106,43 +107,28 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
     // helpers are the run's own (the runs before it set them as well); a
     // hole cut to one the run has not set yet waits for the runs before it.
     struct alignas(64) CRun {
-        CArray<uint32_t> leaving;                            // own edges that reach later runs
         CArray<uint32_t> starting, startingHelpers;          // by edge number
         std::vector<std::pair<uint32_t, uint32_t>> deferred; // (hole, edge below)
     };
     std::vector<CRun> runs(nParts);
-    const auto ownFirst = [&](unsigned k) { return size_t(m_groupStart[vertexFirsts[k]]); };
+    std::vector<size_t> edgeFirsts(nParts + 1);
+    for (unsigned k = 0; k <= nParts; ++k)
+        edgeFirsts[k] = m_groupStart[vertexFirsts[k]];
+    std::vector<CArray<uint32_t>> startingEdges = StartingEdges(vertices, m_edges, vertexFirsts, edgeFirsts);
     const auto startingIndex = [&](const CRun& run, uint32_t e) {
         return size_t(std::lower_bound(run.starting.begin(), run.starting.end(), e) - run.starting.begin());
     };
-    RunParts(nParts, [&](unsigned k) {
-        for (size_t e = ownFirst(k), nEnd = ownFirst(k + 1); e < nEnd; ++e) {
-            if (m_edges[e].nTo >= vertexFirsts[k + 1] &&
-                vertices[m_edges[e].nTo].x != vertices[m_edges[e].nFrom].x) {
-                runs[k].leaving.push_back(static_cast<uint32_t>(e));
-            }
-        }
-    });
     m_helpers.assign(m_edges.size(), kNone);
     RunParts(nParts, [&](unsigned k) {
         CRun& run = runs[k];
         const uint32_t nFirst = uint32_t(vertexFirsts[k]), nEndVertex = uint32_t(vertexFirsts[k + 1]);
-        for (unsigned j = 0; j < k; ++j) {
-            for (uint32_t e : runs[j].leaving) {
-                if (m_edges[e].nTo >= nFirst) {
-                    run.starting.push_back(e);
-                }
-            }
-        }
-        CArray<uint32_t> active = run.starting, entering;
-        std::sort(active.begin(), active.end(), [&](uint32_t e, uint32_t f) {
-            return SegmentBelow(vertices[m_edges[e].nFrom], vertices[m_edges[e].nTo],
-                                vertices[m_edges[f].nFrom], vertices[m_edges[f].nTo]);
-        });
+        run.starting = startingEdges[k];
+        CArray<uint32_t> active, entering;
+        active.swap(startingEdges[k]);
         std::sort(run.starting.begin(), run.starting.end());
         run.startingHelpers.assign(run.starting.size(), kDeferred);
         // Edges before the run's own were swept into it.
-        const size_t nOwnFirst = ownFirst(k);
+        const size_t nOwnFirst = edgeFirsts[k];
         const auto helper = [&](uint32_t e) -> uint32_t& {
             return e >= nOwnFirst ? m_helpers[e] : run.startingHelpers[startingIndex(run, e)];
         };
@@ -255,8 +241,9 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
         for (const std::pair<uint32_t, uint32_t>& d : runs[k].deferred) {
             uint32_t nHelper = kDeferred;
             for (unsigned j = k; nHelper == kDeferred && j-- > 0;) {
-                nHelper = d.second >= ownFirst(j) ? m_helpers[d.second]
-                                                  : runs[j].startingHelpers[startingIndex(runs[j], d.second)];
+                nHelper = d.second >= edgeFirsts[j]
+                              ? m_helpers[d.second]
+                              : runs[j].startingHelpers[startingIndex(runs[j], d.second)];
             }
             nesting.cutTo[d.first] = nHelper;
         }

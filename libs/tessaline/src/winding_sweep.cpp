@@ -5,6 +5,7 @@
 #include "exact.h"
 #include "gallop_search.h"
 #include "parallel_parts.h"
+#include "sweep_runs.h"
 
 namespace tessaline {
 
@@ -58,39 +59,23 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
     }
     // Part k sweeps the vertices from firsts[k]; its edges start at
     // edgeFirsts[k] (the edges are sorted by their first vertex).
-    std::vector<uint32_t> firsts(nParts + 1);
-    std::vector<size_t> edgeFirsts(nParts + 1);
+    std::vector<size_t> firsts(nParts + 1), edgeFirsts(nParts + 1);
     for (unsigned k = 0; k <= nParts; ++k) {
-        firsts[k] = uint32_t(uint64_t(nVertices) * k / nParts);
+        firsts[k] = size_t(uint64_t(nVertices) * k / nParts);
         edgeFirsts[k] =
             size_t(std::partition_point(edges.begin(), edges.end(),
                                         [&](const CNodedEdge& e) { return e.nFrom < firsts[k]; }) -
                    edges.begin());
     }
-    // First the edges leaving each part's run (few: they cross the line
-    // between two runs), then each part's starting edges gathered from the
-    // runs before it, sorted from the lowest.
+    const std::vector<CArray<uint32_t>> starting = StartingEdges(vertices, edges, firsts, edgeFirsts);
+    // Each part's sweep on lines of memory of its own.
     struct alignas(64) CPart {
-        CArray<uint32_t> leaving, starting;
         CWindingSweep sweep;
     };
     std::vector<CPart> parts(nParts);
     RunParts(nParts, [&](unsigned k) {
-        for (size_t e = edgeFirsts[k]; e < edgeFirsts[k + 1]; ++e)
-            if (edges[e].nTo >= firsts[k + 1] && vertices[edges[e].nTo].x != vertices[edges[e].nFrom].x)
-                parts[k].leaving.push_back(uint32_t(e));
-    });
-    RunParts(nParts, [&](unsigned k) {
-        CArray<uint32_t>& starting = parts[k].starting;
-        for (unsigned j = 0; j < k; ++j)
-            for (uint32_t e : parts[j].leaving)
-                if (edges[e].nTo >= firsts[k])
-                    starting.push_back(e);
-        std::sort(starting.begin(), starting.end(), [&](uint32_t e, uint32_t f) {
-            return SegmentBelow(vertices[edges[e].nFrom], vertices[edges[e].nTo], vertices[edges[f].nFrom],
-                                vertices[edges[f].nTo]);
-        });
-        parts[k].sweep.Sweep(graph, nOperation, firsts[k], firsts[k + 1], edgeFirsts[k], starting, sides);
+        parts[k].sweep.Sweep(graph, nOperation, uint32_t(firsts[k]), uint32_t(firsts[k + 1]), edgeFirsts[k],
+                             starting[k], sides);
     });
 }
 
