@@ -64,19 +64,12 @@ void BuildRing(const int32_t* pWords, size_t nCount, CArcChords& chords, std::ve
     }
 }
 
-// The first word of block i.
-size_t BlockBegin(const std::vector<size_t>& blockEnds, size_t i) {
-    return i == 0 ? 0 : blockEnds[i - 1];
-}
-
 // The edges of blocks [nFirst, nEnd) once their arcs are flattened, at
 // most: room for them all at once, as growing the list would copy it.
-size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& blockEnds, size_t nFirst,
-                 size_t nEnd, CArcChords& chords) {
+size_t EdgeBound(const CBlockStore& blocks, size_t nFirst, size_t nEnd, CArcChords& chords) {
     size_t nEdges = 0;
     for (size_t i = nFirst; i < nEnd; ++i) {
-        const size_t nBegin = BlockBegin(blockEnds, i);
-        CPolygonReader reader(&words[nBegin + 1], blockEnds[i] - nBegin - 1);
+        CPolygonReader reader(blocks.Block(i) + 1, blocks.BlockSize(i) - 1);
         CEncodedVertex vertex;
         CPoint ptPrev{0, 0};
         for (bool bFirst = true; reader.Next(vertex); bFirst = false) {
@@ -91,9 +84,14 @@ size_t EdgeBound(const std::vector<int32_t>& words, const std::vector<size_t>& b
 }
 
 void AddRingEdges(const CPoint* pPoints, size_t nCount, uint8_t nRegion, CArray<CInputEdge>& edges) {
-    for (size_t i = 0; i < nCount; ++i) {
-        edges.push_back(CInputEdge{pPoints[i], pPoints[i + 1 == nCount ? 0 : i + 1], nRegion});
-    }
+    // Sized first, the list is written without a check per edge.
+    const size_t nAt = edges.size();
+    edges.resize(nAt + nCount);
+    CInputEdge* pEdge = edges.data() + nAt;
+    for (size_t i = 0; i + 1 < nCount; ++i)
+        pEdge[i] = CInputEdge{pPoints[i], pPoints[i + 1], nRegion};
+    if (nCount > 0)
+        pEdge[nCount - 1] = CInputEdge{pPoints[nCount - 1], pPoints[0], nRegion};
 }
 
 // Jobs of this many words and more turn their blocks into edges on every
@@ -142,11 +140,13 @@ bool IsSimpleRing(const std::vector<CPoint>& ring) {
     return true;
 }
 
-// True for a convex ring (straight runs allowed, no turn straight back):
-// every turn goes one way and the edges' direction goes round once, which
-// is when the sign of their x-steps changes exactly twice round the ring.
-// Pads are convex, and this costs a pass where IsSimpleRing tries pairs.
-bool IsConvexRing(const std::vector<CPoint>& ring) {
+// For a convex ring (straight runs allowed, no turn straight back), the way
+// it turns: 1 counter-clockwise, -1 clockwise; 0 for any other ring. Convex
+// is when every turn goes one way and the edges' direction goes round once,
+// which is when the sign of their x-steps changes exactly twice round the
+// ring. Such a ring has an area, of the sign of its turns. Pads are convex,
+// and this costs a pass where IsSimpleRing tries pairs.
+int ConvexTurn(const std::vector<CPoint>& ring) {
     const size_t n = ring.size();
     int nTurn = 0, nFirstStep = 0, nLastStep = 0, nChanges = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -154,11 +154,11 @@ bool IsConvexRing(const std::vector<CPoint>& ring) {
         const int o = Orient(a, b, c);
         if (o == 0) {
             if (TurnsBack(a, b, c))
-                return false;
+                return 0;
         } else if (nTurn == 0) {
             nTurn = o;
         } else if (o != nTurn) {
-            return false;
+            return 0;
         }
         const int nStep = (b.x > a.x) - (b.x < a.x);
         if (nStep != 0) {
@@ -168,7 +168,7 @@ bool IsConvexRing(const std::vector<CPoint>& ring) {
         }
     }
     nChanges += nFirstStep != nLastStep;
-    return nTurn != 0 && nChanges == 2;
+    return nChanges == 2 ? nTurn : 0;
 }
 
 // One boolean operation: the arrangement of the edges, the side of the
@@ -207,11 +207,18 @@ struct CTopology {
 // first (each lobe kept); its rings have exactly that property.
 void AddNormalRing(std::vector<CPoint>& ring, uint8_t nRegion, CArray<CInputEdge>& edges,
                    CTopology& scratch) {
+    const int nTurn = ConvexTurn(ring);
+    if (nTurn != 0) {
+        if (nTurn < 0)
+            std::reverse(ring.begin(), ring.end());
+        AddRingEdges(ring.data(), ring.size(), nRegion, edges);
+        return;
+    }
     Int128 nArea = 0;
     for (size_t i = 1; i + 1 < ring.size(); ++i) {
         nArea += Cross(ring[0], ring[i], ring[i + 1]);
     }
-    if (IsConvexRing(ring) || (ring.size() <= kSimpleCheckLimit && IsSimpleRing(ring))) {
+    if (ring.size() <= kSimpleCheckLimit && IsSimpleRing(ring)) {
         if (nArea < 0) {
             std::reverse(ring.begin(), ring.end());
         }
@@ -395,12 +402,9 @@ bool CMergeEngine::AddBlock(const int32_t* pWords, size_t nCount) {
         m_bFailed = true;
         return false;
     }
-    const size_t nOldSize = m_words.size();
     try {
-        m_words.insert(m_words.end(), pWords, pWords + nCount);
-        m_blockEnds.push_back(m_words.size());
+        m_blocks.Add(pWords, nCount);
     } catch (const std::bad_alloc&) {
-        m_words.resize(nOldSize);
         m_bFailed = true;
         return false;
     }
@@ -412,8 +416,7 @@ void CMergeEngine::SetSettings(const CEngineSettings& settings) {
 }
 
 void CMergeEngine::Reset() {
-    m_words.clear();
-    m_blockEnds.clear();
+    m_blocks.Clear();
     m_bFailed = false;
 }
 
@@ -424,11 +427,6 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     if (nOperation < 1 || nOperation > 4) {
         throw CMergeError("unknown merge operation");
     }
-    // Growing the input left up to as much room again unused: give it back
-    // before the merge's arrays take memory (without memory for the copy,
-    // shrink_to_fit keeps the room and throws nothing).
-    m_words.shrink_to_fit();
-    m_blockEnds.shrink_to_fit();
     // The merge's big arrays reuse each other's memory, and its steps in
     // parts the same threads; both go when the merge ends.
     const CBlockCacheScope cache;
@@ -439,13 +437,11 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     // The blocks in runs of about equal numbers of words, turned into edges
     // side by side, each part into a list of its own (on lines of memory
     // no other part writes or reads); the noder takes the lists in order.
-    const size_t nBlocks = m_blockEnds.size();
-    const unsigned nParts = m_nParts > 0 ? m_nParts : PartsFor(m_words.size(), kParallelWordsFrom);
-    std::vector<size_t> firstBlocks(nParts + 1, nBlocks);
-    for (unsigned k = 0; k < nParts; ++k)
-        firstBlocks[k] =
-            size_t(std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), m_words.size() * k / nParts) -
-                   m_blockEnds.begin());
+    const size_t nWords = m_blocks.Words();
+    const unsigned nParts = m_nParts > 0 ? m_nParts : PartsFor(nWords, kParallelWordsFrom);
+    std::vector<size_t> firstBlocks(nParts + 1, m_blocks.Count());
+    for (unsigned k = 1; k < nParts; ++k)
+        firstBlocks[k] = m_blocks.BlockAfterWords(nWords * k / nParts);
     firstBlocks[0] = 0;
     struct alignas(64) CPartEdges {
         CArray<CInputEdge> edges;
@@ -454,14 +450,13 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     std::vector<CArcChords> chords(nParts, CArcChords(flattener));
     RunParts(nParts, [&](unsigned k) {
         CArray<CInputEdge>& out = partEdges[k].edges;
-        out.reserve(EdgeBound(m_words, m_blockEnds, firstBlocks[k], firstBlocks[k + 1], chords[k]));
+        out.reserve(EdgeBound(m_blocks, firstBlocks[k], firstBlocks[k + 1], chords[k]));
         std::vector<CPoint> ring;
         CTopology scratch;
         scratch.nParts = m_nParts;
         for (size_t i = firstBlocks[k]; i < firstBlocks[k + 1]; ++i) {
-            const size_t nBegin = BlockBegin(m_blockEnds, i);
-            const int32_t* pBlock = &m_words[nBegin];
-            BuildRing(pBlock + 1, m_blockEnds[i] - nBegin - 1, chords[k], ring);
+            const int32_t* pBlock = m_blocks.Block(i);
+            BuildRing(pBlock + 1, m_blocks.BlockSize(i) - 1, chords[k], ring);
             if (ring.size() >= 3) {
                 // The set word is the region: bit 0 the set, bit 1 the hole flag.
                 AddNormalRing(ring, static_cast<uint8_t>(pBlock[0]), out, scratch);

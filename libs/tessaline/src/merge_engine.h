@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_store.h"
 #include "engine_types.h"
 
 namespace tessaline {
@@ -50,10 +51,7 @@ class CMergeEngine {
     enum { kSetB = 1, kHole = 2 };
 
   private:
-    // Accepted blocks back to back. Growing them leaves up to as much room
-    // again unused; Merge gives it back before its own arrays need memory.
-    std::vector<int32_t> m_words;
-    std::vector<size_t> m_blockEnds;
+    CBlockStore m_blocks; // the accepted ones
     bool m_bFailed;
     unsigned m_nParts;
     CEngineSettings m_settings;

@@ -1,0 +1,50 @@
+#include "block_store.h"
+
+#include <algorithm>
+#include <new>
+
+namespace tessaline {
+
+namespace {
+
+// Chunks start small for the many small jobs and double up to a size whose
+// unused end is small beside the memory of a merge.
+const size_t kFirstChunkWords = size_t(4) << 10;
+const size_t kLargestChunkWords = size_t(256) << 10;
+
+} // namespace
+
+void CBlockStore::Add(const int32_t* pWords, size_t nCount) {
+    if (m_blocks.size() == m_blocks.capacity())
+        m_blocks.reserve(std::max<size_t>(64, 2 * m_blocks.size()));
+    if (m_chunks.empty() || m_nChunkSize - m_nChunkUsed < nCount) {
+        // A block bigger than any chunk gets one of its own size.
+        const size_t nSize = std::max(
+            nCount, m_chunks.empty() ? kFirstChunkWords : std::min(2 * m_nChunkSize, kLargestChunkWords));
+        if (m_chunks.size() == m_chunks.capacity())
+            m_chunks.reserve(std::max<size_t>(8, 2 * m_chunks.size()));
+        m_chunks.emplace_back(new int32_t[nSize]);
+        m_nChunkSize = nSize;
+        m_nChunkUsed = 0;
+    }
+    // Nothing below throws.
+    int32_t* pTo = m_chunks.back().get() + m_nChunkUsed;
+    std::copy(pWords, pWords + nCount, pTo);
+    m_nChunkUsed += nCount;
+    m_blocks.push_back(CBlock{pTo, Words() + nCount});
+}
+
+void CBlockStore::Clear() {
+    m_blocks.clear();
+    m_chunks.clear();
+    m_nChunkSize = 0;
+    m_nChunkUsed = 0;
+}
+
+size_t CBlockStore::BlockAfterWords(size_t nWords) const {
+    return size_t(std::upper_bound(m_blocks.begin(), m_blocks.end(), nWords,
+                                   [](size_t n, const CBlock& block) { return n < block.nEnd; }) -
+                  m_blocks.begin());
+}
+
+} // namespace tessaline
