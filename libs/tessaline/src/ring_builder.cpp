@@ -26,7 +26,99 @@ bool IsResult(uint8_t nSides) {
     return nSides == kInsideRight || nSides == kInsideLeft;
 }
 
+// The places on a walk's path of the vertices where rings branch that are
+// on it: few at a time, so an open table instead of an array over every
+// vertex, which each run walking side by side would need of its own.
+class CBranchPlaces {
+  public:
+    uint32_t Find(uint32_t v) const {
+        if (m_keys.empty())
+            return kNone;
+        for (size_t i = Slot(v);; i = Next(i)) {
+            if (m_keys[i] == v)
+                return m_places[i];
+            if (m_keys[i] == kNone)
+                return kNone;
+        }
+    }
+    // v must not be in the table.
+    void Add(uint32_t v, uint32_t nPlace) {
+        if (2 * (m_nCount + 1) > m_keys.size())
+            Grow();
+        size_t i = Slot(v);
+        while (m_keys[i] != kNone)
+            i = Next(i);
+        m_keys[i] = v;
+        m_places[i] = nPlace;
+        ++m_nCount;
+    }
+    void Remove(uint32_t v) {
+        if (m_keys.empty())
+            return;
+        size_t i = Slot(v);
+        while (m_keys[i] != v) {
+            if (m_keys[i] == kNone)
+                return;
+            i = Next(i);
+        }
+        // Later keys of the same run move up into the hole, so every key
+        // stays reachable from its own slot.
+        for (size_t j = Next(i); m_keys[j] != kNone; j = Next(j)) {
+            const size_t h = Slot(m_keys[j]);
+            if (i < j ? (h <= i || h > j) : (h <= i && h > j)) {
+                m_keys[i] = m_keys[j];
+                m_places[i] = m_places[j];
+                i = j;
+            }
+        }
+        m_keys[i] = kNone;
+        --m_nCount;
+    }
+
+  private:
+    size_t Slot(uint32_t v) const { return size_t((v * 0x9E3779B1u) >> m_nShift); }
+    size_t Next(size_t i) const { return (i + 1) & (m_keys.size() - 1); }
+    void Grow() {
+        std::vector<uint32_t> keys(std::max<size_t>(16, 2 * m_keys.size()), kNone), places(keys.size());
+        keys.swap(m_keys);
+        places.swap(m_places);
+        m_nShift = 32;
+        for (size_t n = m_keys.size(); n > 1; n >>= 1)
+            --m_nShift;
+        m_nCount = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kNone)
+                Add(keys[i], places[i]);
+    }
+
+    std::vector<uint32_t> m_keys, m_places;
+    size_t m_nCount = 0;
+    int m_nShift = 32;
+};
+
+// Appends the rings of parts 1 .. nParts - 1 to out (where part 0 wrote
+// its own), in order; ringsOf(k) is part k's, freed on the way.
+template <class RingsOf> void JoinRings(CResultRings& out, unsigned nParts, RingsOf&& ringsOf) {
+    size_t nBase = out.vertices.size();
+    for (unsigned k = 1; k < nParts; ++k) {
+        for (size_t& nEnd : ringsOf(k).ends)
+            nEnd += nBase;
+        nBase += ringsOf(k).vertices.size();
+    }
+    JoinParts(out.vertices, nParts, [&](unsigned k) -> CArray<uint32_t>& { return ringsOf(k).vertices; });
+    JoinParts(out.ends, nParts, [&](unsigned k) -> CArray<size_t>& { return ringsOf(k).ends; });
+    JoinParts(out.holes, nParts, [&](unsigned k) -> CArray<uint8_t>& { return ringsOf(k).holes; });
+}
+
 } // namespace
+
+// A walk's path: vertex numbers with kBranch where a ring can pass twice,
+// and only those are looked up on the way, so a walk round a board reads
+// a link and an edge for each step.
+struct CRingBuilder::CPathWalk {
+    CArray<uint32_t> path;
+    CBranchPlaces places;
+};
 
 void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings,
                          unsigned nParts) {
@@ -64,7 +156,6 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
         },
         m_starts, m_slots);
     // Ring direction: inside on the left.
-    const auto tail = [&](uint32_t e) { return sides[e] == kInsideLeft ? edges[e].nFrom : edges[e].nTo; };
     const auto head = [&](uint32_t e) { return sides[e] == kInsideLeft ? edges[e].nTo : edges[e].nFrom; };
     const auto other = [&](uint32_t e, uint32_t v) {
         return edges[e].nFrom == v ? edges[e].nTo : edges[e].nFrom;
@@ -97,67 +188,110 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
         }
     });
 
-    // Walk the rings; a vertex met again closes a loop of its own.
-    rings.Clear();
-    // Every ring vertex ends one result edge: room for them at once, as a
-    // list grown step by step is copied on the way. The slots have done
-    // their work: their memory is the rings'.
+    // The links make a permutation of the result edges; its cycles are
+    // walked each from its lowest edge, in the order of those edges, and a
+    // vertex met again on the way closes a loop of its own. Runs of edge
+    // numbers side by side first find the cycles whose lowest edge is
+    // theirs: a walk from an edge ends at once where it meets a lower edge
+    // or one this run has walked before (a lower start's cycle). Then each
+    // run walks its own cycles into rings of its own, joined in order: the
+    // rings come out as one walk in edge order makes them. On one core,
+    // that walk itself.
     const size_t nResultEdges = m_slots.size() / 2;
-    CArray<uint32_t>().swap(m_slots);
-    rings.vertices.reserve(nResultEdges);
-    // The path holds vertex numbers with kBranch where a ring can pass
-    // twice, and only those are looked up on the way: a walk round a board
-    // then reads a link and an edge for each step. The links tell all the
-    // walk needs of the vertices, so the starts' memory holds the path's
-    // places.
-    m_pathIndex.swap(m_starts);
-    m_pathIndex.assign(nVertices, kNone);
-    const auto unmark = [&](uint32_t v) {
-        if (v & kBranch) {
-            m_pathIndex[v & ~kBranch] = kNone;
-        }
-    };
-    for (uint32_t e0 = 0; e0 < edges.size(); ++e0) {
-        if (!IsResult(sides[e0]) || m_next[e0] == kWalked) {
-            continue;
-        }
-        // The start gets its flag from the edges that come back to it.
-        m_path.clear();
-        const uint32_t nStart = tail(e0);
-        m_path.push_back(nStart);
-        uint32_t e = e0, nHead = head(e0);
-        do {
-            const uint32_t nLink = m_next[e];
-            if (nLink == kWalked) {
-                break;
-            }
-            m_next[e] = kWalked;
-            const uint32_t h = nHead | (nLink & kLinkBranch ? kBranch : 0);
-            const uint32_t nAt = (h & ~kBranch) == nStart ? 0
-                                 : (h & kBranch)          ? m_pathIndex[h & ~kBranch]
-                                                          : kNone;
-            if (nAt == 0) {
-                m_path[0] = h;
-            }
-            if (nAt != kNone) {
-                EmitLoop(graph, m_path.data() + nAt, m_path.data() + m_path.size(), rings);
-                for (size_t k = size_t(nAt) + 1; k < m_path.size(); ++k) {
-                    unmark(m_path[k]);
-                }
-                m_path.resize(size_t(nAt) + 1);
-            } else {
-                if (h & kBranch) {
-                    m_pathIndex[h & ~kBranch] = static_cast<uint32_t>(m_path.size());
-                }
-                m_path.push_back(h);
-            }
-            e = nLink & kLinkEdge;
-            nHead = nLink & kLinkHeadIsTo ? edges[e].nTo : edges[e].nFrom;
-        } while (e != e0);
-        for (uint32_t v : m_path) {
-            unmark(v);
-        }
+    m_slots = CArray<uint32_t>();
+    m_starts = CArray<uint32_t>();
+    rings.Clear();
+    const size_t nEdges = edges.size();
+    if (nParts == 1) {
+        rings.vertices.reserve(nResultEdges);
+        CPathWalk walk;
+        for (uint32_t e0 = 0; e0 < nEdges; ++e0)
+            if (IsResult(sides[e0]) && m_next[e0] != kWalked)
+                WalkCycle(graph, sides, e0, walk, rings);
+        return;
     }
+    const auto firstEdge = [&](unsigned k) { return uint32_t(nEdges * k / nParts); };
+    struct alignas(64) CRun {
+        std::vector<uint32_t> cycles; // the lowest edge of each
+        size_t nCycleEdges = 0;
+        CResultRings rings;
+    };
+    std::vector<CRun> runs(nParts);
+    RunParts(nParts, [&](unsigned k) {
+        CRun& run = runs[k];
+        std::vector<uint64_t> walked((nEdges + 63) / 64, 0);
+        const auto isWalked = [&](uint32_t e) { return (walked[e >> 6] >> (e & 63)) & 1; };
+        for (uint32_t e0 = firstEdge(k), nEnd = firstEdge(k + 1); e0 < nEnd; ++e0) {
+            if (!IsResult(sides[e0]) || isWalked(e0))
+                continue;
+            size_t nLength = 0;
+            for (uint32_t e = e0;;) {
+                walked[e >> 6] |= uint64_t(1) << (e & 63);
+                ++nLength;
+                e = m_next[e] & kLinkEdge;
+                if (e == e0) {
+                    run.cycles.push_back(e0);
+                    run.nCycleEdges += nLength;
+                    break;
+                }
+                if (e < e0 || isWalked(e))
+                    break;
+            }
+        }
+    });
+    // Every ring vertex ends one result edge: room for each run's rings at
+    // once, as a list grown step by step is copied on the way.
+    RunParts(nParts, [&](unsigned k) {
+        CRun& run = runs[k];
+        CResultRings& out = k == 0 ? rings : run.rings;
+        out.vertices.reserve(run.nCycleEdges);
+        CPathWalk walk;
+        for (uint32_t e0 : run.cycles)
+            WalkCycle(graph, sides, e0, walk, out);
+    });
+    JoinRings(rings, nParts, [&](unsigned k) -> CResultRings& { return runs[k].rings; });
+}
+
+// Walks the cycle of links from e0 into rings, marking its links walked.
+void CRingBuilder::WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t>& sides, uint32_t e0,
+                             CPathWalk& walk, CResultRings& rings) {
+    const CArray<CNodedEdge>& edges = graph.edges;
+    CArray<uint32_t>& path = walk.path;
+    const auto unmark = [&](uint32_t v) {
+        if (v & kBranch)
+            walk.places.Remove(v & ~kBranch);
+    };
+    // The start gets its flag from the edges that come back to it.
+    path.clear();
+    const uint32_t nStart = sides[e0] == kInsideLeft ? edges[e0].nFrom : edges[e0].nTo;
+    path.push_back(nStart);
+    uint32_t e = e0, nHead = sides[e0] == kInsideLeft ? edges[e0].nTo : edges[e0].nFrom;
+    do {
+        const uint32_t nLink = m_next[e];
+        if (nLink == kWalked)
+            break;
+        m_next[e] = kWalked;
+        const uint32_t h = nHead | (nLink & kLinkBranch ? kBranch : 0);
+        const uint32_t nAt = (h & ~kBranch) == nStart ? 0
+                             : (h & kBranch)          ? walk.places.Find(h & ~kBranch)
+                                                      : kNone;
+        if (nAt == 0)
+            path[0] = h;
+        if (nAt != kNone) {
+            EmitLoop(graph, path.data() + nAt, path.data() + path.size(), rings);
+            for (size_t k = size_t(nAt) + 1; k < path.size(); ++k)
+                unmark(path[k]);
+            path.resize(size_t(nAt) + 1);
+        } else {
+            if (h & kBranch)
+                walk.places.Add(h & ~kBranch, uint32_t(path.size()));
+            path.push_back(h);
+        }
+        e = nLink & kLinkEdge;
+        nHead = nLink & kLinkHeadIsTo ? edges[e].nTo : edges[e].nFrom;
+    } while (e != e0);
+    for (uint32_t v : path)
+        unmark(v);
 }
 
 void CRingBuilder::EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,

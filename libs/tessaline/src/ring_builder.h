@@ -43,14 +43,15 @@ class CRingBuilder {
                unsigned nParts = 0);
 
   private:
-    void EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
-                  CResultRings& rings);
+    struct CPathWalk;
+    void WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t>& sides, uint32_t e0, CPathWalk& walk,
+                   CResultRings& rings);
+    static void EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
+                         CResultRings& rings);
 
-    CArray<uint32_t> m_starts;    // per vertex: first slot of its result edges
-    CArray<uint32_t> m_slots;     // result edges round each vertex, counter-clockwise
-    CArray<uint32_t> m_next;      // per result edge: the link to the result edge that follows it
-    CArray<uint32_t> m_pathIndex; // per vertex where rings branch: position on the walk, if on it
-    CArray<uint32_t> m_path;
+    CArray<uint32_t> m_starts; // per vertex: first slot of its result edges
+    CArray<uint32_t> m_slots;  // result edges round each vertex, counter-clockwise
+    CArray<uint32_t> m_next;   // per result edge: the link to the result edge that follows it
 };
 
 } // namespace tessaline
