@@ -26,6 +26,7 @@ void CBlockStore::Add(const int32_t* pWords, size_t nCount) {
         m_chunks.emplace_back(new int32_t[nSize]);
         m_nChunkSize = nSize;
         m_nChunkUsed = 0;
+        m_nChunkFirst = m_blocks.size();
     }
     // Nothing below throws.
     int32_t* pTo = m_chunks.back().get() + m_nChunkUsed;
@@ -39,6 +40,24 @@ void CBlockStore::Clear() {
     m_chunks.clear();
     m_nChunkSize = 0;
     m_nChunkUsed = 0;
+    m_nChunkFirst = 0;
+}
+
+void CBlockStore::Trim() {
+    m_blocks.shrink_to_fit();
+    if (m_chunks.empty() || m_nChunkUsed == m_nChunkSize)
+        return;
+    // The last chunk moves to one of the size it uses; without memory for
+    // that, it stays.
+    std::unique_ptr<int32_t[]> exact(new (std::nothrow) int32_t[m_nChunkUsed]);
+    if (!exact)
+        return;
+    const int32_t* const pOld = m_chunks.back().get();
+    std::copy(pOld, pOld + m_nChunkUsed, exact.get());
+    for (size_t i = m_nChunkFirst; i < m_blocks.size(); ++i)
+        m_blocks[i].pWords = exact.get() + (m_blocks[i].pWords - pOld);
+    m_chunks.back() = std::move(exact);
+    m_nChunkSize = m_nChunkUsed;
 }
 
 size_t CBlockStore::BlockAfterWords(size_t nWords) const {

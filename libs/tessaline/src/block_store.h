@@ -18,6 +18,9 @@ class CBlockStore {
     // what it held before.
     void Add(const int32_t* pWords, size_t nCount);
     void Clear();
+    // Gives back the room the lists have grown into and not used: the
+    // merge needs it more.
+    void Trim();
 
     size_t Count() const { return m_blocks.size(); }
     size_t Words() const { return m_blocks.empty() ? 0 : m_blocks.back().nEnd; }
@@ -35,8 +38,9 @@ class CBlockStore {
     };
     std::vector<CBlock> m_blocks;
     std::vector<std::unique_ptr<int32_t[]>> m_chunks;
-    size_t m_nChunkSize = 0; // the last chunk's words
-    size_t m_nChunkUsed = 0; // of them in blocks
+    size_t m_nChunkSize = 0;  // the last chunk's words
+    size_t m_nChunkUsed = 0;  // of them in blocks
+    size_t m_nChunkFirst = 0; // the first block in the last chunk
 };
 
 } // namespace tessaline

@@ -427,6 +427,9 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     if (nOperation < 1 || nOperation > 4) {
         throw CMergeError("unknown merge operation");
     }
+    // Growing the input left room unused: give it back before the merge's
+    // arrays take memory.
+    m_blocks.Trim();
     // The merge's big arrays reuse each other's memory, and its steps in
     // parts the same threads; both go when the merge ends.
     const CBlockCacheScope cache;

@@ -36,6 +36,13 @@ TEST(BlockStore, KeepsEveryBlockWhereItWasPut) {
         nBefore += sizes[i];
     }
     EXPECT_EQ(store.Words(), nBefore);
+    // Trimmed, the last chunk moves; its blocks follow it, and what comes
+    // after goes on from there.
+    store.Trim();
+    store.Add(blocks[0].data(), blocks[0].size());
+    blocks.push_back(blocks[0]);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(std::vector<int32_t>(store.Block(i), store.Block(i) + store.BlockSize(i)), blocks[i]) << i;
 }
 
 TEST(BlockStore, FindsTheBlockThatHoldsAWord) {
