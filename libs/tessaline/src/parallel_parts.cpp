@@ -1,5 +1,8 @@
 #include "parallel_parts.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -9,8 +12,44 @@
 
 namespace tessaline {
 
+namespace {
+
+// How long a thread that has run its part, or the caller waiting for the
+// parts, watches for what comes next before it sleeps. A merge calls for
+// parts dozens of times in a row, and waking a sleeping thread costs tens
+// of microseconds (more in a virtual machine), each time.
+const std::chrono::microseconds kWatchFor(200);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Watches until ready() holds or the watch ends; whether it holds. With
+// more threads than cores, a watching thread would hold up one that works:
+// then it does not watch at all.
+template <class Ready> bool Watch(bool bWatch, Ready&& ready) {
+    if (!bWatch)
+        return ready();
+    const auto tEnd = std::chrono::steady_clock::now() + kWatchFor;
+    for (unsigned n = 1;; ++n) {
+        if (ready())
+            return true;
+        Relax();
+        if (n % 64 == 0 && std::chrono::steady_clock::now() >= tEnd)
+            return false;
+    }
+}
+
+} // namespace
+
 // Threads that wait for the parts of one call after another. Worker i runs
-// part i of each call that has more than i parts.
+// part i of each call that has more than i parts. A call is published as
+// one word, its number and its count of parts, so a worker that sits a
+// call out reads nothing the next call writes.
 class CPartThreadsScope::CThreads {
   public:
     ~CThreads() {
@@ -25,46 +64,59 @@ class CPartThreadsScope::CThreads {
 
     // Starts threads until there are nCount; false when no more can start.
     bool Reserve(size_t nCount) {
+        if (m_threads.size() >= nCount)
+            return true;
+        bool bStarted = true;
         try {
             while (m_threads.size() < nCount)
                 m_threads.emplace_back(&CThreads::Work, this, unsigned(m_threads.size()) + 1);
         } catch (...) {
-            return false;
+            bStarted = false;
         }
-        return true;
+        m_bWatch.store(m_threads.size() < std::max(1u, std::thread::hardware_concurrency()),
+                       std::memory_order_relaxed);
+        return bStarted;
     }
 
     void Run(unsigned nParts, const std::function<void(unsigned)>& part) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pPart = &part;
-            m_nParts = nParts;
-            m_nRunning = nParts - 1;
-            ++m_nCall;
+            m_nRunning.store(nParts - 1, std::memory_order_relaxed);
+            m_nCallCount += uint64_t(1) << kCountBits;
+            m_call.store(m_nCallCount | nParts, std::memory_order_release);
         }
         m_wake.notify_all();
         part(0);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return m_nRunning == 0; });
+        const auto done = [&] { return m_nRunning.load(std::memory_order_acquire) == 0; };
+        if (!Watch(m_bWatch.load(std::memory_order_relaxed), done)) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, done);
+        }
     }
 
   private:
+    static const int kCountBits = 16; // the parts of a call, below its number
+
     void Work(unsigned nIndex) {
         uint64_t nSeen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_bStop || m_nCall != nSeen; });
-            if (m_bStop)
-                return;
-            nSeen = m_nCall;
-            if (nIndex >= m_nParts)
+            const auto called = [&] { return m_call.load(std::memory_order_acquire) != nSeen; };
+            if (!Watch(m_bWatch.load(std::memory_order_relaxed), called)) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_bStop || called(); });
+                if (m_bStop)
+                    return;
+            }
+            nSeen = m_call.load(std::memory_order_acquire);
+            if (nIndex >= (nSeen & ((uint64_t(1) << kCountBits) - 1)))
                 continue;
-            const std::function<void(unsigned)>& part = *m_pPart;
-            lock.unlock();
-            part(nIndex);
-            lock.lock();
-            if (--m_nRunning == 0)
+            (*m_pPart)(nIndex);
+            if (m_nRunning.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                // The caller may sleep: it checks under the lock.
+                std::lock_guard<std::mutex> lock(m_mutex);
                 m_done.notify_one();
+            }
         }
     }
 
@@ -72,9 +124,10 @@ class CPartThreadsScope::CThreads {
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_threads;
     const std::function<void(unsigned)>* m_pPart = nullptr;
-    unsigned m_nParts = 0;   // of the current call
-    unsigned m_nRunning = 0; // its parts not yet done on the threads
-    uint64_t m_nCall = 0;    // calls so far: each worker sees each call once
+    std::atomic<unsigned> m_nRunning{0}; // the call's parts not yet done on the threads
+    std::atomic<uint64_t> m_call{0};     // the current call: its number, then its parts
+    std::atomic<bool> m_bWatch{true};    // no more threads than cores
+    uint64_t m_nCallCount = 0;           // the caller's own count, in the number's bits
     bool m_bStop = false;
 };
 
