@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -45,6 +46,26 @@ TEST(RunParts, RunsEveryPartOnceAndKeepsTheScopesThreads) {
         }
         // Part 1 alone ran in five of the calls.
         EXPECT_EQ(nMostRun, bScope ? 5 : 1);
+    }
+}
+
+// Threads watch for the next call for a while, then sleep; the caller
+// likewise waits for slow parts. Calls that come after a pause, and parts
+// that outlast the watch, still run once each, whichever side slept.
+TEST(RunParts, ThreadsThatSleptServeTheNextCall) {
+    const CPartThreadsScope scope;
+    for (int nRound = 0; nRound < 6; ++nRound) {
+        const bool bSlowPart = nRound % 2 == 0;
+        std::vector<std::atomic<int>> runs(3);
+        RunParts(3, [&](unsigned k) {
+            if (bSlowPart && k == 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++runs[k];
+        });
+        for (unsigned k = 0; k < 3; ++k)
+            EXPECT_EQ(runs[k], 1) << "round " << nRound << ", part " << k;
+        if (!bSlowPart)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
