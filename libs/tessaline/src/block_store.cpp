@@ -36,11 +36,7 @@ void CBlockStore::Add(const int32_t* pWords, size_t nCount) {
 }
 
 void CBlockStore::Clear() {
-    m_blocks.clear();
-    m_chunks.clear();
-    m_nChunkSize = 0;
-    m_nChunkUsed = 0;
-    m_nChunkFirst = 0;
+    *this = CBlockStore();
 }
 
 void CBlockStore::Trim() {
