@@ -26,6 +26,14 @@ bool IsResult(uint8_t nSides) {
     return nSides == kInsideRight || nSides == kInsideLeft;
 }
 
+// A result edge runs with the inside on its left: from its tail to its head.
+uint32_t Tail(const CNodedEdge& edge, uint8_t nSides) {
+    return nSides == kInsideLeft ? edge.nFrom : edge.nTo;
+}
+uint32_t Head(const CNodedEdge& edge, uint8_t nSides) {
+    return nSides == kInsideLeft ? edge.nTo : edge.nFrom;
+}
+
 // The places on a walk's path of the vertices where rings branch that are
 // on it: few at a time, so an open table instead of an array over every
 // vertex, which each run walking side by side would need of its own.
@@ -155,8 +163,6 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
                 }
         },
         m_starts, m_slots);
-    // Ring direction: inside on the left.
-    const auto head = [&](uint32_t e) { return sides[e] == kInsideLeft ? edges[e].nTo : edges[e].nFrom; };
     const auto other = [&](uint32_t e, uint32_t v) {
         return edges[e].nFrom == v ? edges[e].nTo : edges[e].nFrom;
     };
@@ -179,7 +185,7 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
             // An edge arriving here goes on with the next result edge
             // clockwise.
             for (size_t i = 0; i < nCount; ++i) {
-                if (head(pFirst[i]) == v) {
+                if (Head(edges[pFirst[i]], sides[pFirst[i]]) == v) {
                     const uint32_t f = pFirst[(i + nCount - 1) % nCount];
                     m_next[pFirst[i]] =
                         f | (sides[f] == kInsideLeft ? kLinkHeadIsTo : 0) | (nCount > 2 ? kLinkBranch : 0);
@@ -263,9 +269,9 @@ void CRingBuilder::WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t
     };
     // The start gets its flag from the edges that come back to it.
     path.clear();
-    const uint32_t nStart = sides[e0] == kInsideLeft ? edges[e0].nFrom : edges[e0].nTo;
+    const uint32_t nStart = Tail(edges[e0], sides[e0]);
     path.push_back(nStart);
-    uint32_t e = e0, nHead = sides[e0] == kInsideLeft ? edges[e0].nTo : edges[e0].nFrom;
+    uint32_t e = e0, nHead = Head(edges[e0], sides[e0]);
     do {
         const uint32_t nLink = m_next[e];
         if (nLink == kWalked)
