@@ -20,12 +20,35 @@ int64_t RoundDiv(Int128 n, Int128 d) {
     return q;
 }
 
+// The same for |n| < 2^62 and 0 < d < 2^61, in 64 bits.
+int64_t RoundDiv(int64_t n, int64_t d) {
+    const int64_t num = 2 * n + d, den = 2 * d;
+    const int64_t q = num / den; // truncated towards zero
+    return q * den > num ? q - 1 : q;
+}
+
+bool Within20Bits(int64_t v) {
+    return uint64_t(v + (int64_t(1) << 20)) < (uint64_t(1) << 21);
+}
+
 } // namespace
 
 CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d) {
     const int64_t rx = int64_t(b.x) - a.x, ry = int64_t(b.y) - a.y;
     const int64_t sx = int64_t(d.x) - c.x, sy = int64_t(d.y) - c.y;
     const int64_t qx = int64_t(c.x) - a.x, qy = int64_t(c.y) - a.y;
+    if (Within20Bits(rx) && Within20Bits(ry) && Within20Bits(sx) && Within20Bits(sy) && Within20Bits(qx) &&
+        Within20Bits(qy)) {
+        // The segments of a board: den and num stay below 2^41, their
+        // products with rx and ry below 2^61.
+        int64_t den = rx * sy - ry * sx, num = qx * sy - qy * sx;
+        if (den < 0) {
+            den = -den;
+            num = -num;
+        }
+        return CPoint{static_cast<int32_t>(a.x + RoundDiv(num * rx, den)),
+                      static_cast<int32_t>(a.y + RoundDiv(num * ry, den))};
+    }
     Int128 den = Int128(rx) * sy - Int128(ry) * sx;
     Int128 num = Int128(qx) * sy - Int128(qy) * sx;
     if (den < 0) {

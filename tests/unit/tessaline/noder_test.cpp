@@ -329,6 +329,45 @@ TEST(Noder, PixelsAreHalfOpen) {
     }
 }
 
+// A crossing rounds to the grid point whose pixel holds it, on boards
+// (differences within 20 bits, worked out in 64 bits) and beyond them up to
+// the whole range. Spans of 2^20 and 2^21 give pairs on both sides of that
+// limit.
+TEST(Noder, CrossingsRoundIntoTheirPixel) {
+    std::mt19937 random(7);
+    for (const int64_t nSpan : {int64_t(64), int64_t(1) << 20, int64_t(1) << 21, int64_t(1) << 32}) {
+        const auto coordinate = [&] {
+            return int32_t(std::max<int64_t>(kMin, int64_t(random() % uint64_t(nSpan)) - nSpan / 2));
+        };
+        for (int nFound = 0; nFound < 20000;) {
+            const CPoint a{coordinate(), coordinate()}, b{coordinate(), coordinate()};
+            const CPoint c{coordinate(), coordinate()}, d{coordinate(), coordinate()};
+            if (!CrossProperly(a, b, c, d))
+                continue;
+            ++nFound;
+            // The crossing is a + (b - a) num / den.
+            Int128 den = Int128(int64_t(b.x) - a.x) * (int64_t(d.y) - c.y) -
+                         Int128(int64_t(b.y) - a.y) * (int64_t(d.x) - c.x);
+            Int128 num = Int128(int64_t(c.x) - a.x) * (int64_t(d.y) - c.y) -
+                         Int128(int64_t(c.y) - a.y) * (int64_t(d.x) - c.x);
+            if (den < 0) {
+                den = -den;
+                num = -num;
+            }
+            const CPoint p = RoundedCrossing(a, b, c, d);
+            // Twice the crossing less twice p, in units of 1 / den, lies in
+            // [-1, 1): the pixel is half-open.
+            const auto inPixel = [&](int32_t nFrom, int32_t nTo, int32_t nRounded) {
+                const Int128 nOff = 2 * num * (int64_t(nTo) - nFrom) - 2 * den * (int64_t(nRounded) - nFrom);
+                return -den <= nOff && nOff < den;
+            };
+            ASSERT_TRUE(inPixel(a.x, b.x, p.x) && inPixel(a.y, b.y, p.y))
+                << "span " << int64_t(nSpan) << ": " << a.x << "," << a.y << " - " << b.x << "," << b.y
+                << " x " << c.x << "," << c.y << " - " << d.x << "," << d.y << " gave " << p.x << "," << p.y;
+        }
+    }
+}
+
 struct CExactCase {
     const char* pName;
     std::vector<CInputEdge> input;
