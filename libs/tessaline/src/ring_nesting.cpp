@@ -88,19 +88,28 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
         return rings.vertices[m_firstOf[a]] < rings.vertices[m_firstOf[b]];
     });
 
-    // Vertices that carry ring edges, in sweep order.
-    m_isEvent.assign(vertices.size(), 0);
-    for (uint32_t v : rings.vertices) {
-        m_isEvent[v] = 1;
-    }
-    // Per vertex: a vertical ring edge arriving from below (never active in
-    // the sweep, so listed here).
-    m_verticalInto.assign(vertices.size(), kNone);
-    for (size_t e = 0; e < m_edges.size(); ++e) {
-        if (vertices[m_edges[e].nTo].x == vertices[m_edges[e].nFrom].x) {
-            m_verticalInto[m_edges[e].nTo] = static_cast<uint32_t>(e);
-        }
-    }
+    // Vertices that carry ring edges, in sweep order. The runs of rings
+    // may share a vertex: its flag is set a byte at a time, atomically.
+    m_isEvent.resize(vertices.size());
+    RunParts(nParts, [&](unsigned j) {
+        std::fill(m_isEvent.begin() + std::ptrdiff_t(vertexFirsts[j]),
+                  m_isEvent.begin() + std::ptrdiff_t(vertexFirsts[j + 1]), 0);
+    });
+    RunParts(nParts, [&](unsigned j) {
+        for (size_t k = rings.RingBegin(ringFirsts[j]), nEnd = rings.RingBegin(ringFirsts[j + 1]); k < nEnd;
+             ++k)
+            __atomic_store_n(&m_isEvent[rings.vertices[k]], uint8_t(1), __ATOMIC_RELAXED);
+    });
+    // A vertical ring edge arriving at vertex u from below (never active in
+    // the sweep) comes from vertex u - 1: no vertex lies inside it, and
+    // none between the two in sweep order. It leaves u - 1 straight up, the
+    // last way round from straight down.
+    const auto verticalInto = [&](uint32_t u) {
+        if (u == 0 || m_groupStart[u] == m_groupStart[u - 1])
+            return kNone;
+        const uint32_t e = m_groupStart[u] - 1;
+        return m_edges[e].nTo == u && vertices[u].x == vertices[u - 1].x ? e : kNone;
+    };
 
     // Runs of vertices swept side by side, as the windings are: a run starts
     // with the edges that cross into it, sorted from the lowest. Their
@@ -158,9 +167,10 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
             // A vertical edge arriving from below, else the lowest edge that
             // ends here, bounds the face below this vertex: a hole starting
             // here touches its ring at this vertex.
-            const uint32_t nEndingLow = m_verticalInto[u] != kNone ? m_verticalInto[u]
-                                        : nEnding > 0              ? active[nLow]
-                                                                   : kNone;
+            const uint32_t nVerticalInto = verticalInto(u);
+            const uint32_t nEndingLow = nVerticalInto != kNone ? nVerticalInto
+                                        : nEnding > 0          ? active[nLow]
+                                                               : kNone;
 
             entering.clear();
             for (; nEdge < m_edges.size() && m_edges[nEdge].nFrom == u; ++nEdge) {

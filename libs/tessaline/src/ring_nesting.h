@@ -49,12 +49,11 @@ class CRingNester {
     };
 
     CArray<CSweepEdge> m_edges;
-    CArray<uint32_t> m_groupStart;   // per vertex: start of its group in m_edges
-    CArray<uint32_t> m_helpers;      // per edge with the inside above it
-    CArray<uint32_t> m_firstOf;      // per ring: position of its sweep-first vertex
-    CArray<uint32_t> m_order;        // rings sorted by first vertex
-    CArray<uint8_t> m_isEvent;       // per arrangement vertex: on a ring
-    CArray<uint32_t> m_verticalInto; // per arrangement vertex: vertical ring edge ending there
+    CArray<uint32_t> m_groupStart; // per vertex: start of its group in m_edges
+    CArray<uint32_t> m_helpers;    // per edge with the inside above it
+    CArray<uint32_t> m_firstOf;    // per ring: position of its sweep-first vertex
+    CArray<uint32_t> m_order;      // rings sorted by first vertex
+    CArray<uint8_t> m_isEvent;     // per arrangement vertex: on a ring
 };
 
 } // namespace tessaline

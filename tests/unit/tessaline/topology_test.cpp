@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -147,10 +148,16 @@ void CheckResult(const std::vector<CInputRing>& input, int nOperation, const CTo
     for (const CPoint& pt : t.keyholed.points) {
         EXPECT_EQ(vertices.count({pt.x, pt.y}), 1u) << "keyholes add no point";
     }
+    // A cut is run there and back; one along a ring's edge would add a
+    // third run of that edge.
+    std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, int> runs;
     for (const CPath& ring : keyholed) {
         for (size_t k = 0; k < ring.size(); ++k) {
             const CPoint a = ring[k], b = ring[(k + 1) % ring.size()];
             EXPECT_NE(a, b) << "a keyholed ring repeats a point in a row";
+            EXPECT_LE(++runs[std::minmax(std::make_pair(a.x, a.y), std::make_pair(b.x, b.y))], 2)
+                << "a cut runs along an edge at (" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y
+                << ")";
             for (const auto& s : segments) {
                 EXPECT_FALSE(ProperlyCross(a, b, s.first, s.second)) << "a cut crosses an edge";
                 EXPECT_FALSE(Within(a, b, s.first)) << "a cut runs through a vertex";
@@ -290,6 +297,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {2, {{10, 2}, {12, 3}, {10, 4}}}},
                    1,
                    3},
+        // The hole on the right touches the middle of the other's vertical
+        // side, where that side's two halves are the only edges that end
+        // or pass: joined there, not cut along the lower half.
+        CShapeCase{"HoleTouchingAVerticalSide",
+                   1,
+                   {{0, Rect(0, 0, 20, 20)}, {2, Rect(2, 2, 5, 8)}, {2, {{5, 5}, {8, 4}, {8, 7}}}},
+                   1,
+                   2},
         CShapeCase{"IdenticalSetsXor", 4, {{0, Rect(0, 0, 4, 4)}, {1, Rect(0, 0, 4, 4)}}, 0, 0},
         CShapeCase{"HoleOfANeverCutsB",
                    1,
