@@ -3,6 +3,7 @@
 // topology step (windings, result rings) reads it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,11 +27,23 @@ struct CInputEdge {
 
 // An edge of the arrangement. Its ends are vertex indices with
 // nFrom < nTo, so the edge runs from its sweep-smaller end (smaller x, then
-// smaller y) to the larger one. winding[r] is the sum, over the input edges
-// of region r laid along it, of +1 for an input edge that ran from -> to and
-// -1 for one that ran to -> from; crossing the edge from its right side to
-// its left side raises region r's winding number by winding[r].
+// smaller y) to the larger one. Its winding of region r is the sum, over
+// the input edges of region r laid along it, of +1 for an input edge that
+// ran from -> to and -1 for one that ran to -> from; crossing the edge from
+// its right side to its left side raises region r's winding number by it.
+// The windings are a byte each (an edge is the arrangement's biggest array,
+// read by every later step), unless one of them is beyond a byte: then
+// winding[0] is kWideWinding and the four are in CNodedGraph::wide.
 struct CNodedEdge {
+    uint32_t nFrom;
+    uint32_t nTo;
+    int8_t winding[kRegionCount];
+};
+
+const int8_t kWideWinding = -128;
+
+// The windings of an edge that are beyond bytes.
+struct CWideWinding {
     uint32_t nFrom;
     uint32_t nTo;
     int32_t winding[kRegionCount];
@@ -45,10 +58,54 @@ struct CNodedEdge {
 struct CNodedGraph {
     CArray<CPoint> vertices;
     CArray<CNodedEdge> edges;
+    // The edges with windings beyond bytes, sorted by (nFrom, nTo).
+    std::vector<CWideWinding> wide;
 
     void Clear() {
         vertices.clear();
         edges.clear();
+        wide.clear();
+    }
+
+    // Adds nSign times the windings of edge e to pWinding.
+    void AddWindings(const CNodedEdge& e, int32_t* pWinding, int32_t nSign = 1) const {
+        if (e.winding[0] != kWideWinding) {
+            for (int r = 0; r < kRegionCount; ++r)
+                pWinding[r] += nSign * e.winding[r];
+            return;
+        }
+        const int32_t* pWide = Wide(e).winding;
+        for (int r = 0; r < kRegionCount; ++r)
+            pWinding[r] += nSign * pWide[r];
+    }
+    int32_t Winding(const CNodedEdge& e, int r) const {
+        return e.winding[0] != kWideWinding ? e.winding[r] : Wide(e).winding[r];
+    }
+    // Sets the windings of edge e (its ends set), listing them in wide if
+    // they are beyond bytes: edges must be set in the order of their ends.
+    void SetWindings(CNodedEdge& e, const int32_t* pWinding) {
+        if (FitBytes(pWinding)) {
+            for (int r = 0; r < kRegionCount; ++r)
+                e.winding[r] = int8_t(pWinding[r]);
+            return;
+        }
+        e.winding[0] = kWideWinding;
+        CWideWinding w{e.nFrom, e.nTo, {}};
+        std::copy(pWinding, pWinding + kRegionCount, w.winding);
+        wide.push_back(w);
+    }
+    static bool FitBytes(const int32_t* pWinding) {
+        for (int r = 0; r < kRegionCount; ++r)
+            if (pWinding[r] <= kWideWinding || pWinding[r] > 127)
+                return false;
+        return true;
+    }
+
+  private:
+    const CWideWinding& Wide(const CNodedEdge& e) const {
+        return *std::lower_bound(wide.begin(), wide.end(), e, [](const CWideWinding& w, const CNodedEdge& f) {
+            return w.nFrom < f.nFrom || (w.nFrom == f.nFrom && w.nTo < f.nTo);
+        });
     }
 };
 

@@ -162,10 +162,10 @@ class CNoder {
 
     // The windings of the segments: in the first round one input edge's
     // region (nSource), after it those of an edge of the arrangement before
-    // the repair round (nSource indexes m_arrSourceEdges).
+    // the repair round (nSource indexes m_source.edges).
     bool m_bFirstRound = true;
     unsigned m_nParts;
-    CArray<CNodedEdge> m_arrSourceEdges;
+    CNodedGraph m_source;
 
     CArray<CSegment> m_arrSegments;
     CArray<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
@@ -343,7 +343,8 @@ void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
         // Snap the arrangement again with the crossings found, the hot
         // pixels of the earlier repairs and its vertices as kept points.
         m_bFirstRound = false;
-        m_arrSourceEdges = graph.edges;
+        m_source.edges = graph.edges;
+        m_source.wide = graph.wide;
         m_arrRepairKeys.insert(m_arrRepairKeys.end(), m_arrHotKeys.begin(), m_arrHotKeys.end());
         m_arrHotKeys = m_arrRepairKeys;
         m_arrPixelKeys.insert(m_arrPixelKeys.end(), m_arrRepairKeys.begin(), m_arrRepairKeys.end());
@@ -851,8 +852,7 @@ void CNoder::AddWindings(uint32_t nSource, int32_t* winding) const {
         winding[nIndex] += nSign;
         return;
     }
-    for (int r = 0; r < kRegionCount; ++r)
-        winding[r] += nSign * m_arrSourceEdges[nIndex].winding[r];
+    m_source.AddWindings(m_source.edges[nIndex], winding, nSign);
 }
 
 // Merges equal pieces into edges, drops those whose windings cancel and the
@@ -874,6 +874,7 @@ void CNoder::Build(CNodedGraph& graph) {
     newIndex[0] = 0;
     struct alignas(64) CPart {
         CArray<uint32_t> farEnds;
+        std::vector<CWideWinding> wide;
     };
     std::vector<CPart> parts(nParts);
     graph.edges.resize(m_arrPieces.size());
@@ -888,10 +889,19 @@ void CNoder::Build(CNodedGraph& graph) {
             SortSmall(pBegin, pEnd, [](uint64_t p, uint64_t q) { return p < q; });
             for (uint64_t* p = pBegin; p != pEnd;) {
                 CNodedEdge e = {uint32_t(u), PieceTo(*p), {0, 0, 0, 0}};
+                int32_t winding[kRegionCount] = {0, 0, 0, 0};
                 for (; p != pEnd && PieceTo(*p) == e.nTo; ++p)
-                    AddWindings(PieceSource(*p), e.winding);
-                if (AllZero(e.winding))
+                    AddWindings(PieceSource(*p), winding);
+                if (AllZero(winding))
                     continue;
+                if (CNodedGraph::FitBytes(winding)) {
+                    for (int r = 0; r < kRegionCount; ++r)
+                        e.winding[r] = int8_t(winding[r]);
+                } else {
+                    e.winding[0] = kWideWinding;
+                    parts[k].wide.push_back(CWideWinding{e.nFrom, e.nTo, {}});
+                    std::copy(winding, winding + kRegionCount, parts[k].wide.back().winding);
+                }
                 pOut[nCount++] = e;
                 newIndex[u + 1] = 1;
                 if (e.nTo < firsts[k + 1])
@@ -909,9 +919,11 @@ void CNoder::Build(CNodedGraph& graph) {
         nEdges += counts[k];
     }
     graph.edges.resize(nEdges);
-    for (const CPart& part : parts)
+    for (const CPart& part : parts) {
         for (uint32_t v : part.farEnds)
             newIndex[v + 1] = 1;
+        graph.wide.insert(graph.wide.end(), part.wide.begin(), part.wide.end());
+    }
     // The pieces are merged: their memory is the vertices'.
     CArray<uint64_t>().swap(m_arrPieces);
     CArray<uint32_t>().swap(m_arrPieceStart);
@@ -936,6 +948,11 @@ void CNoder::Build(CNodedGraph& graph) {
             newIndex[i + 1] = nNext;
         }
     });
+    // Renumbering keeps the order of the wide windings.
+    for (CWideWinding& w : graph.wide) {
+        w.nFrom = newIndex[w.nFrom];
+        w.nTo = newIndex[w.nTo];
+    }
     // Runs of edges starting where a vertex's edges start, renumbered and
     // ordered side by side. The edges of one vertex all leave rightwards
     // (or straight up), so the cross product orders them counter-clockwise

@@ -94,21 +94,19 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
     // crossing over from one side to the other just below the first
     // vertex: a vertical edge into that vertex from below is crossed there.
     int32_t winding[kRegionCount] = {0, 0, 0, 0};
-    const int32_t* pRising = nullptr;
+    const CNodedEdge* pRising = nullptr;
     if (nEdge > 0) {
         const CNodedEdge& last = edges[nEdge - 1]; // the straight-up edge comes last at its vertex
         if (last.nTo == nFirst && vertices[last.nFrom].x == vertices[nFirst].x)
-            pRising = last.winding;
+            pRising = &last;
     }
     for (uint32_t e : starting) {
         const CPoint a = vertices[edges[e].nFrom], b = vertices[edges[e].nTo];
         if (pRising && Orient(a, b, vertices[nFirst]) <= 0) {
-            for (int r = 0; r < kRegionCount; ++r)
-                winding[r] += pRising[r];
+            graph.AddWindings(*pRising, winding);
             pRising = nullptr;
         }
-        for (int r = 0; r < kRegionCount; ++r)
-            winding[r] += edges[e].winding[r];
+        graph.AddWindings(edges[e], winding);
         m_active.push_back(TakeSlot(a, b, winding));
     }
     size_t nHint = 0;
@@ -141,9 +139,7 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
         bool bRight = IsInside(nOperation, winding);
         for (; nEdge < edges.size() && edges[nEdge].nFrom == v; ++nEdge) {
             const CNodedEdge& edge = edges[nEdge];
-            for (int r = 0; r < kRegionCount; ++r) {
-                winding[r] += edge.winding[r];
-            }
+            graph.AddWindings(edge, winding);
             const bool bLeft = IsInside(nOperation, winding);
             sides[nEdge] = uint8_t((bRight ? kInsideRight : 0) | (bLeft ? kInsideLeft : 0));
             bRight = bLeft;

@@ -88,7 +88,7 @@ inline bool NodeOnGrid(const std::vector<CInputEdge>& input, CNodedGraph& graph)
         if (entry.second != std::array<int32_t, kRegionCount>{}) {
             CNodedEdge edge{
                 uint32_t(renumber[entry.first.first]), uint32_t(renumber[entry.first.second]), {}};
-            std::copy(entry.second.begin(), entry.second.end(), edge.winding);
+            graph.SetWindings(edge, entry.second.data());
             graph.edges.push_back(edge);
         }
     }

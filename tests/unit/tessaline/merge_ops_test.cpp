@@ -107,6 +107,23 @@ TEST_F(CMergerTest, PolygonsOfOneSetAreUnitedWhateverTheirOrientation) {
     EXPECT_TRUE(Merge(2).empty());
 }
 
+// Copies of a polygon stacked beyond a byte's range are counted exactly:
+// 256 copies (0 in a byte) of a square and of a hole in its middle.
+TEST_F(CMergerTest, StackedCopiesCountExactly) {
+    const struct {
+        int nSquares, nHoles;
+        double dArea;
+    } kCases[] = {{256, 0, 900}, {256, 256, 800}, {300, 1, 800}, {127, 128, 800}, {1, 512, 800}};
+    for (const auto& c : kCases) {
+        ASSERT_EQ(m_pMerger->Reset(), 1);
+        for (int k = 0; k < c.nSquares; ++k)
+            ASSERT_EQ(AddRect(A, 0, 0, 30, 30), 1);
+        for (int k = 0; k < c.nHoles; ++k)
+            ASSERT_EQ(AddRect(AHole, 10, 10, 20, 20), 1);
+        EXPECT_DOUBLE_EQ(TotalArea(Merge(1)), c.dArea) << c.nSquares << " squares, " << c.nHoles << " holes";
+    }
+}
+
 TEST_F(CMergerTest, SecondMergeRepeatsTheSameInput) {
     ASSERT_EQ(AddRect(A, 0, 0, 10, 10), 1);
     ASSERT_EQ(AddRect(B, 5, 5, 15, 15), 1);

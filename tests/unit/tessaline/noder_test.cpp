@@ -137,7 +137,7 @@ int CheckArrangement(const std::vector<CInputEdge>& input, const CNodedGraph& gr
         EXPECT_TRUE(setEnds.insert({e[i].nFrom, e[i].nTo}).second) << "edge " << i << " repeated";
         bool bZero = true;
         for (int r = 0; r < kRegionCount; ++r)
-            bZero = bZero && e[i].winding[r] == 0;
+            bZero = bZero && graph.Winding(e[i], r) == 0;
         EXPECT_FALSE(bZero) << "edge " << i << " carries nothing";
         if (i > 0) {
             EXPECT_LE(e[i - 1].nFrom, e[i].nFrom) << "edge " << i;
@@ -245,7 +245,8 @@ int CheckArrangement(const std::vector<CInputEdge>& input, const CNodedGraph& gr
     }
     for (const CNodedEdge& ne : e) {
         CScaledEdge s = Scaled(v[ne.nFrom], v[ne.nTo]);
-        std::copy(ne.winding, ne.winding + kRegionCount, s.winding);
+        for (int r = 0; r < kRegionCount; ++r)
+            s.winding[r] = graph.Winding(ne, r);
         arrOut.push_back(s);
     }
     std::mt19937_64 random(nSeed);
@@ -287,7 +288,7 @@ std::vector<std::string> Describe(const CNodedGraph& graph) {
         std::string s = std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(b.x) + "," +
                         std::to_string(b.y);
         for (int r = 0; r < kRegionCount; ++r)
-            s += " " + std::to_string(e.winding[r]);
+            s += " " + std::to_string(graph.Winding(e, r));
         arrLines.push_back(s);
     }
     std::sort(arrLines.begin(), arrLines.end());
@@ -630,6 +631,51 @@ TEST(Noder, DenseBundle) {
     CNodedGraph graph;
     NodeEdges(input, graph);
     CheckArrangement(input, graph, 5, 400);
+}
+
+// Windings beyond a byte are kept aside for their edges: squares stacked
+// around the limit (-128 marks the edges kept aside), some turned the
+// other way, overlapping their neighbours, with a slanted triangle across
+// them that bends pieces of the stacks. The same in any number of parts.
+TEST(Noder, WindingsBeyondAByte) {
+    const int kStacks[] = {126, 127, 128, 129, 300, 1, 255, 256, 200};
+    std::vector<CInputEdge> input;
+    for (int i = 0; i < 9; ++i) {
+        const int x = (i % 3) * 10, y = (i / 3) * 10;
+        std::vector<CPoint> square{{x, y}, {x + 14, y}, {x + 14, y + 14}, {x, y + 14}};
+        if (i % 2 != 0)
+            std::reverse(square.begin(), square.end());
+        for (int k = 0; k < kStacks[i]; ++k)
+            AddRing(input, square, uint8_t(i % kRegionCount));
+    }
+    for (int k = 0; k < 140; ++k)
+        AddRing(input, {{-3, 1}, {41, 17}, {7, 40}}, 1);
+    CNodedGraph graph;
+    NodeEdges(input, graph, nullptr, false, 1);
+    EXPECT_FALSE(graph.wide.empty());
+    EXPECT_GT(CheckArrangement(input, graph, 9, 600), 100);
+    for (unsigned nParts : {2u, 3u, 5u}) {
+        CNodedGraph parts;
+        NodeEdges(input, parts, nullptr, false, nParts);
+        EXPECT_EQ(Describe(parts), Describe(graph)) << nParts << " parts";
+    }
+    // One square stacked to each side of the limit, after a square and its
+    // reverse, which cancel and leave their vertices out: the vertices
+    // after them are numbered anew.
+    for (const int nStack : {127, 128, -127, -128, 1000}) {
+        std::vector<CInputEdge> stack;
+        AddRing(stack, {{-10, 0}, {-8, 0}, {-8, 2}, {-10, 2}});
+        AddRing(stack, {{-10, 0}, {-10, 2}, {-8, 2}, {-8, 0}});
+        for (int k = 0; k < std::abs(nStack); ++k)
+            AddRing(stack, nStack > 0 ? std::vector<CPoint>{{0, 0}, {2, 0}, {2, 2}, {0, 2}}
+                                      : std::vector<CPoint>{{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+        NodeEdges(stack, graph);
+        const std::string w = std::to_string(nStack), v = std::to_string(-nStack);
+        EXPECT_EQ(Describe(graph),
+                  (std::vector<std::string>{"0,0 0,2 " + v + " 0 0 0", "0,0 2,0 " + w + " 0 0 0",
+                                            "0,2 2,2 " + v + " 0 0 0", "2,0 2,2 " + w + " 0 0 0"}))
+            << nStack;
+    }
 }
 
 // The linear sort of packed points against std::sort, in one run and in

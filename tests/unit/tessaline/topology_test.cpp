@@ -318,6 +318,28 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const ::testing::TestParamInfo<CShapeCase>& info) { return std::string(info.param.pszName); });
 
+// Stacked rings give windings beyond a byte, which the sweep sums exactly:
+// 130 outlines less 128 turned the other way still cover, 129 holes cut.
+TEST(Topology, WindingsBeyondAByte) {
+    std::vector<CInputRing> input;
+    CPath inner = Rect(4, 4, 6, 6);
+    std::reverse(inner.begin(), inner.end());
+    for (int k = 0; k < 130; ++k) {
+        input.push_back({0, Rect(0, 0, 10, 10)});
+        input.push_back({0, Rect(12, 0, 16, 4)});
+        if (k < 129)
+            input.push_back({2, Rect(2, 2, 8, 8)});
+        if (k < 128)
+            input.push_back({0, inner});
+    }
+    for (int nOperation = 1; nOperation <= 4; ++nOperation) {
+        CTopology t;
+        ASSERT_TRUE(t.Run(input, nOperation));
+        EXPECT_FALSE(t.graph.wide.empty());
+        CheckResult(input, nOperation, t);
+    }
+}
+
 TEST(Topology, CollinearMiddleVerticesAreLeftOut) {
     CTopology t;
     ASSERT_TRUE(t.Run({{0, Rect(0, 0, 2, 2)}, {0, Rect(2, 0, 4, 2)}}, 1));
