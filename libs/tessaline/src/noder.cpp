@@ -153,6 +153,7 @@ class CNoder {
     void FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                     CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits);
     void SpreadHeat();
+    void KeepSources();
     const std::pair<uint32_t, uint32_t>* FirstTouch(size_t nSegment) const;
     template <class F> void ForEachPiece(size_t nBegin, size_t nEnd, F&& f) const;
     void Snap();
@@ -168,6 +169,8 @@ class CNoder {
     CNodedGraph m_source;
 
     CArray<CSegment> m_arrSegments;
+    size_t m_nSegments = 0;         // the segments of the round, also once they are freed
+    CArray<uint32_t> m_arrSources;  // their nSource, all that snapping needs of them
     CArray<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
     CSegmentGrid m_grid;
     CCellBuckets m_segmentCells;
@@ -272,6 +275,7 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
         nMaxX = std::max(nMaxX, run.nMaxX);
     }
     stats.nSegments = n;
+    m_nSegments = n;
     if (n == 0)
         return;
     int nShift = 0;
@@ -332,6 +336,7 @@ void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
         if (nRound == 0)
             for (uint8_t bBent : m_arrBent)
                 stats.nBentSegments += bBent;
+        KeepSources();
         Snap();
         ReleaseSnapping();
         Build(graph);
@@ -465,7 +470,7 @@ bool CNoder::FindCrossings() {
 
 // The number of parts the parallel steps take.
 unsigned CNoder::Parts() const {
-    return m_nParts > 0 ? m_nParts : PartsFor(m_arrSegments.size(), kParallelFrom);
+    return m_nParts > 0 ? m_nParts : PartsFor(m_nSegments, kParallelFrom);
 }
 
 // Adds a key to a list that is sorted and freed of repeats later. Where
@@ -521,6 +526,7 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
     for (size_t i = 0; i < graph.edges.size(); ++i)
         m_arrSegments.push_back(
             CSegment{graph.vertices[graph.edges[i].nFrom], graph.vertices[graph.edges[i].nTo], uint32_t(i)});
+    m_nSegments = m_arrSegments.size();
     if (m_arrSegments.empty())
         return false;
     IndexSegments();
@@ -803,6 +809,20 @@ template <class F> void CNoder::ForEachPiece(size_t nBegin, size_t nEnd, F&& f) 
     }
 }
 
+// Once the pixels each segment meets are known, snapping needs no more of
+// the segments than where their windings come from: the rest of their
+// memory is the pieces'.
+void CNoder::KeepSources() {
+    const size_t n = m_arrSegments.size();
+    const unsigned nParts = Parts();
+    m_arrSources.resize(n);
+    RunParts(nParts, [&](unsigned k) {
+        for (size_t i = n * k / nParts, nEnd = n * (k + 1) / nParts; i < nEnd; ++i)
+            m_arrSources[i] = m_arrSegments[i].nSource;
+    });
+    CArray<CSegment>().swap(m_arrSegments);
+}
+
 // Cuts the segments into pieces, grouped by their first pixel (a counting
 // sort), in runs of segments side by side.
 void CNoder::Snap() {
@@ -821,10 +841,10 @@ void CNoder::Snap() {
                              : std::pair<size_t, size_t>(0, 0);
     };
     CountingSortInParts(
-        m_arrPixelKeys.size(), m_arrSegments.size(), Parts(), window,
+        m_arrPixelKeys.size(), m_arrSources.size(), Parts(), window,
         [&](size_t nBegin, size_t nEnd, auto&& emit) {
             ForEachPiece(nBegin, nEnd, [&](size_t i, uint32_t u, uint32_t v) {
-                const uint32_t nSource = m_arrSegments[i].nSource;
+                const uint32_t nSource = m_arrSources[i];
                 if (u < v)
                     emit(u, Piece(v, nSource));
                 else
@@ -837,7 +857,7 @@ void CNoder::Snap() {
 // Frees what the pieces were made from before the graph is made of them,
 // so that both are not held at once. A repair round makes them anew.
 void CNoder::ReleaseSnapping() {
-    CArray<CSegment>().swap(m_arrSegments);
+    CArray<uint32_t>().swap(m_arrSources);
     CArray<uint8_t>().swap(m_arrHot);
     CArray<uint32_t>().swap(m_arrHitStart);
     CArray<uint32_t>().swap(m_arrHitPixels);
