@@ -191,6 +191,7 @@ class CNoder {
     CArray<uint64_t> m_arrHotKeys;
     CArray<uint64_t> m_arrScratch;
     CArray<uint8_t> m_arrHot;
+    bool m_bAnyHot = false;
     CSegmentGrid m_pixelGrid;
     const CSegmentGrid* m_pPixelGrid = &m_grid; // m_grid or m_pixelGrid
     CCellBuckets m_pixelCells;
@@ -565,6 +566,7 @@ void CNoder::SetPixels() {
     m_arrPixelKeys.resize(nTotal - nAt);
     m_arrHot.resize(nTotal - nAt);
     // The flags say it all now (a repair round finds its own hot keys).
+    m_bAnyHot = !m_arrHotKeys.empty();
     CArray<uint64_t>().swap(m_arrHotKeys);
     // Take reserved room for crossings that most jobs do not have; the
     // steps to come are the engine's peak, so give it back before them.
@@ -682,6 +684,12 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                 // A segment meets its own ends through their centres: only
                 // the other pixels take the exact tests.
                 bool bExact = p == a || p == b;
+                if (!bExact && !m_bAnyHot) {
+                    // No segment bends: only the pixels on it count.
+                    if (Cross(a, b, p) != 0)
+                        continue;
+                    bExact = true;
+                }
                 if (!bExact) {
                     const EPixelContact eContact = PixelContact(a, b, p);
                     if (eContact != kMeetsPixel) {
