@@ -668,8 +668,9 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
         const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         // A pixel's centre lies within half a unit of the segments through
-        // it, so a margin of one unit finds it.
-        m_pPixelGrid->ForEachCell(a, b, 1, [&](uint32_t nCell) {
+        // it, so a margin of one unit finds it; the cells the segment
+        // passes hold those on it.
+        m_pPixelGrid->ForEachCell(a, b, m_bAnyHot ? 1 : 0, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const CPoint p = m_arrCellPoints[k];
                 // A cell lists its pixels in sweep order: none after this
