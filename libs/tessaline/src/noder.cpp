@@ -503,10 +503,10 @@ void CNoder::TestPair(const CSegment& s, const CSegment& t, bool& bFound, CKeyLi
         return;
     }
     if (CrossProperly(s.a, s.b, t.a, t.b)) {
-        const CPoint p = RoundedCrossing(s.a, s.b, t.a, t.b);
-        const uint64_t nKey = SweepKey(p);
+        bool bOnGrid = false;
+        const uint64_t nKey = SweepKey(RoundedCrossing(s.a, s.b, t.a, t.b, bOnGrid));
         // Many segments through one point give one crossing many times.
-        if (Cross(s.a, s.b, p) != 0 || Cross(t.a, t.b, p) != 0)
+        if (!bOnGrid)
             AddKey(hot, nKey);
         else
             AddKey(pixels, nKey);

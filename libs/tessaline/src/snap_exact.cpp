@@ -20,11 +20,16 @@ int64_t RoundDiv(Int128 n, Int128 d) {
     return q;
 }
 
-// The same for |n| < 2^62 and 0 < d < 2^61, in 64 bits.
-int64_t RoundDiv(int64_t n, int64_t d) {
-    const int64_t num = 2 * n + d, den = 2 * d;
-    const int64_t q = num / den; // truncated towards zero
-    return q * den > num ? q - 1 : q;
+// The same for 0 < d < 2^62, in 64 bits, with bExact cleared unless d
+// divides n.
+int64_t RoundDiv(int64_t n, int64_t d, bool& bExact) {
+    int64_t q = n / d, r = n % d; // truncated towards zero
+    if (r < 0) {
+        --q;
+        r += d;
+    }
+    bExact = bExact && r == 0;
+    return 2 * r >= d ? q + 1 : q;
 }
 
 bool Within20Bits(int64_t v) {
@@ -33,7 +38,7 @@ bool Within20Bits(int64_t v) {
 
 } // namespace
 
-CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d) {
+CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d, bool& bOnGrid) {
     const int64_t rx = int64_t(b.x) - a.x, ry = int64_t(b.y) - a.y;
     const int64_t sx = int64_t(d.x) - c.x, sy = int64_t(d.y) - c.y;
     const int64_t qx = int64_t(c.x) - a.x, qy = int64_t(c.y) - a.y;
@@ -46,8 +51,9 @@ CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d) {
             den = -den;
             num = -num;
         }
-        return CPoint{static_cast<int32_t>(a.x + RoundDiv(num * rx, den)),
-                      static_cast<int32_t>(a.y + RoundDiv(num * ry, den))};
+        bOnGrid = true;
+        return CPoint{static_cast<int32_t>(a.x + RoundDiv(num * rx, den, bOnGrid)),
+                      static_cast<int32_t>(a.y + RoundDiv(num * ry, den, bOnGrid))};
     }
     Int128 den = Int128(rx) * sy - Int128(ry) * sx;
     Int128 num = Int128(qx) * sy - Int128(qy) * sx;
@@ -57,8 +63,10 @@ CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d) {
     }
     // The crossing lies inside both segments, so the rounded point stays
     // within their boxes and in 32 bits.
-    return CPoint{static_cast<int32_t>(a.x + RoundDiv(num * rx, den)),
-                  static_cast<int32_t>(a.y + RoundDiv(num * ry, den))};
+    const CPoint p{static_cast<int32_t>(a.x + RoundDiv(num * rx, den)),
+                   static_cast<int32_t>(a.y + RoundDiv(num * ry, den))};
+    bOnGrid = Int128(int64_t(p.x) - a.x) * den == num * rx && Int128(int64_t(p.y) - a.y) * den == num * ry;
+    return p;
 }
 
 } // namespace tessaline

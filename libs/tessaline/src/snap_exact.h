@@ -35,8 +35,9 @@ inline bool CrossProperly(CPoint a, CPoint b, CPoint c, CPoint d) {
 // must cross properly; halves round upwards, so the point lies in the
 // returned point's hot pixel (see PassesThroughPixel). The crossing is
 // a + t (b - a) with t = Cross(c - a, d - c) / Cross(b - a, d - c); the
-// numerators reach 2^97, within Int128.
-CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d);
+// numerators reach 2^97, within Int128. bOnGrid: whether the crossing is
+// that point itself.
+CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d, bool& bOnGrid);
 
 // How segment ab (a != b) meets the hot pixel of grid point p: the
 // half-open unit square [p.x - 1/2, p.x + 1/2) x [p.y - 1/2, p.y + 1/2),

@@ -332,17 +332,28 @@ TEST(Noder, PixelsAreHalfOpen) {
 
 // A crossing rounds to the grid point whose pixel holds it, on boards
 // (differences within 20 bits, worked out in 64 bits) and beyond them up to
-// the whole range. Spans of 2^20 and 2^21 give pairs on both sides of that
-// limit.
+// the whole range, and is said to be on the grid exactly when it is that
+// point. Spans of 2^20 and 2^21 give pairs on both sides of that limit; some
+// pairs are made to cross at a grid point.
 TEST(Noder, CrossingsRoundIntoTheirPixel) {
     std::mt19937 random(7);
     for (const int64_t nSpan : {int64_t(64), int64_t(1) << 20, int64_t(1) << 21, int64_t(1) << 32}) {
         const auto coordinate = [&] {
             return int32_t(std::max<int64_t>(kMin, int64_t(random() % uint64_t(nSpan)) - nSpan / 2));
         };
+        int nOnGrid = 0;
         for (int nFound = 0; nFound < 20000;) {
-            const CPoint a{coordinate(), coordinate()}, b{coordinate(), coordinate()};
-            const CPoint c{coordinate(), coordinate()}, d{coordinate(), coordinate()};
+            CPoint a{coordinate(), coordinate()}, b{coordinate(), coordinate()};
+            CPoint c{coordinate(), coordinate()}, d{coordinate(), coordinate()};
+            if (nFound % 4 == 0) {
+                // Through the middle of ab and of cd, both on the grid.
+                const CPoint m{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
+                b = CPoint{int32_t(2 * int64_t(m.x) - a.x), int32_t(2 * int64_t(m.y) - a.y)};
+                d = CPoint{int32_t(std::clamp<int64_t>(2 * int64_t(m.x) - c.x, kMin, kMax)),
+                           int32_t(std::clamp<int64_t>(2 * int64_t(m.y) - c.y, kMin, kMax))};
+                if (2 * int64_t(m.x) - c.x != d.x || 2 * int64_t(m.y) - c.y != d.y)
+                    continue;
+            }
             if (!CrossProperly(a, b, c, d))
                 continue;
             ++nFound;
@@ -355,17 +366,25 @@ TEST(Noder, CrossingsRoundIntoTheirPixel) {
                 den = -den;
                 num = -num;
             }
-            const CPoint p = RoundedCrossing(a, b, c, d);
+            bool bOnGrid = false;
+            const CPoint p = RoundedCrossing(a, b, c, d, bOnGrid);
             // Twice the crossing less twice p, in units of 1 / den, lies in
             // [-1, 1): the pixel is half-open.
-            const auto inPixel = [&](int32_t nFrom, int32_t nTo, int32_t nRounded) {
-                const Int128 nOff = 2 * num * (int64_t(nTo) - nFrom) - 2 * den * (int64_t(nRounded) - nFrom);
-                return -den <= nOff && nOff < den;
+            const auto offset = [&](int32_t nFrom, int32_t nTo, int32_t nRounded) {
+                return 2 * num * (int64_t(nTo) - nFrom) - 2 * den * (int64_t(nRounded) - nFrom);
             };
-            ASSERT_TRUE(inPixel(a.x, b.x, p.x) && inPixel(a.y, b.y, p.y))
-                << "span " << int64_t(nSpan) << ": " << a.x << "," << a.y << " - " << b.x << "," << b.y
-                << " x " << c.x << "," << c.y << " - " << d.x << "," << d.y << " gave " << p.x << "," << p.y;
+            const Int128 nOffX = offset(a.x, b.x, p.x), nOffY = offset(a.y, b.y, p.y);
+            const auto where = [&] {
+                return "span " + std::to_string(nSpan) + ": " + std::to_string(a.x) + "," +
+                       std::to_string(a.y) + " - " + std::to_string(b.x) + "," + std::to_string(b.y) + " x " +
+                       std::to_string(c.x) + "," + std::to_string(c.y) + " - " + std::to_string(d.x) + "," +
+                       std::to_string(d.y) + " gave " + std::to_string(p.x) + "," + std::to_string(p.y);
+            };
+            ASSERT_TRUE(-den <= nOffX && nOffX < den && -den <= nOffY && nOffY < den) << where();
+            ASSERT_EQ(bOnGrid, nOffX == 0 && nOffY == 0) << where();
+            nOnGrid += bOnGrid;
         }
+        EXPECT_GE(nOnGrid, 5000) << "span " << nSpan;
     }
 }
 
