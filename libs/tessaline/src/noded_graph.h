@@ -49,6 +49,19 @@ struct CWideWinding {
     int32_t winding[kRegionCount];
 };
 
+// Sets the windings of edge e in its bytes and returns true, or, when one
+// is beyond a byte, marks it kWideWinding and returns false.
+inline bool SetByteWindings(CNodedEdge& e, const int32_t* pWinding) {
+    for (int r = 0; r < kRegionCount; ++r)
+        if (pWinding[r] <= kWideWinding || pWinding[r] > 127) {
+            e.winding[0] = kWideWinding;
+            return false;
+        }
+    for (int r = 0; r < kRegionCount; ++r)
+        e.winding[r] = int8_t(pWinding[r]);
+    return true;
+}
+
 // Vertices are distinct grid points sorted by SweepLess. No two edges share
 // both ends; edges meet only at their ends; no vertex lies inside an edge;
 // no edge has all-zero windings. Edges are sorted by (nFrom, then the
@@ -84,21 +97,13 @@ struct CNodedGraph {
     // Sets the windings of edge e (its ends set), listing them in wide if
     // they are beyond bytes: edges must be set in the order of their ends.
     void SetWindings(CNodedEdge& e, const int32_t* pWinding) {
-        if (FitBytes(pWinding)) {
-            for (int r = 0; r < kRegionCount; ++r)
-                e.winding[r] = int8_t(pWinding[r]);
-            return;
-        }
-        e.winding[0] = kWideWinding;
+        if (!SetByteWindings(e, pWinding))
+            wide.push_back(WideWinding(e, pWinding));
+    }
+    static CWideWinding WideWinding(const CNodedEdge& e, const int32_t* pWinding) {
         CWideWinding w{e.nFrom, e.nTo, {}};
         std::copy(pWinding, pWinding + kRegionCount, w.winding);
-        wide.push_back(w);
-    }
-    static bool FitBytes(const int32_t* pWinding) {
-        for (int r = 0; r < kRegionCount; ++r)
-            if (pWinding[r] <= kWideWinding || pWinding[r] > 127)
-                return false;
-        return true;
+        return w;
     }
 
   private:

@@ -923,14 +923,9 @@ void CNoder::Build(CNodedGraph& graph) {
                     AddWindings(PieceSource(*p), winding);
                 if (AllZero(winding))
                     continue;
-                if (CNodedGraph::FitBytes(winding)) {
-                    for (int r = 0; r < kRegionCount; ++r)
-                        e.winding[r] = int8_t(winding[r]);
-                } else {
-                    e.winding[0] = kWideWinding;
-                    parts[k].wide.push_back(CWideWinding{e.nFrom, e.nTo, {}});
-                    std::copy(winding, winding + kRegionCount, parts[k].wide.back().winding);
-                }
+                // A run lists its wide windings on its own, in order.
+                if (!SetByteWindings(e, winding))
+                    parts[k].wide.push_back(CNodedGraph::WideWinding(e, winding));
                 pOut[nCount++] = e;
                 newIndex[u + 1] = 1;
                 if (e.nTo < firsts[k + 1])
