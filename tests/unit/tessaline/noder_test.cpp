@@ -348,10 +348,13 @@ TEST(Noder, CrossingsRoundIntoTheirPixel) {
             if (nFound % 4 == 0) {
                 // Through the middle of ab and of cd, both on the grid.
                 const CPoint m{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
-                b = CPoint{int32_t(2 * int64_t(m.x) - a.x), int32_t(2 * int64_t(m.y) - a.y)};
-                d = CPoint{int32_t(std::clamp<int64_t>(2 * int64_t(m.x) - c.x, kMin, kMax)),
-                           int32_t(std::clamp<int64_t>(2 * int64_t(m.y) - c.y, kMin, kMax))};
-                if (2 * int64_t(m.x) - c.x != d.x || 2 * int64_t(m.y) - c.y != d.y)
+                const auto mirrored = [&](CPoint p, CPoint& q) {
+                    const int64_t x = 2 * int64_t(m.x) - p.x, y = 2 * int64_t(m.y) - p.y;
+                    q = CPoint{int32_t(std::clamp<int64_t>(x, kMin, kMax)),
+                               int32_t(std::clamp<int64_t>(y, kMin, kMax))};
+                    return q.x == x && q.y == y;
+                };
+                if (!mirrored(a, b) || !mirrored(c, d))
                     continue;
             }
             if (!CrossProperly(a, b, c, d))
