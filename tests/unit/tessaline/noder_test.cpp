@@ -331,10 +331,10 @@ TEST(Noder, PixelsAreHalfOpen) {
 }
 
 // A crossing rounds to the grid point whose pixel holds it, on boards
-// (differences within 20 bits, worked out in 64 bits) and beyond them up to
-// the whole range, and is said to be on the grid exactly when it is that
-// point. Spans of 2^20 and 2^21 give pairs on both sides of that limit; some
-// pairs are made to cross at a grid point.
+// (worked out in 64 bits) and beyond them up to the whole range, and is
+// said to be on the grid exactly when it is that point. Spans of 2^20 and
+// 2^21 give pairs on both sides of the 64-bit limit; some pairs are made to
+// cross at a grid point.
 TEST(Noder, CrossingsRoundIntoTheirPixel) {
     std::mt19937 random(7);
     for (const int64_t nSpan : {int64_t(64), int64_t(1) << 20, int64_t(1) << 21, int64_t(1) << 32}) {
