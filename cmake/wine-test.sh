@@ -1,9 +1,11 @@
 #!/bin/sh
 # Runs a test program under Wine: wine-test.sh WINE PROGRAM [ARGUMENT...].
-# Now and then Wine ends a program that is just starting, while another
-# starts beside it (the tests run two at a time), before it prints
-# anything; every test program prints its banner first. Such a run is tried
-# again, twice at most. A run that printed anything stands as it ran.
+# Now and then Wine fails a program that is just starting, while another
+# starts beside it (the tests run two at a time). Either the test program
+# itself ends before it prints anything (every test program prints its
+# banner first), or a program it starts fails to start with Windows error
+# 1359, an internal error that no test expects. Such a run is tried again,
+# twice at most. Any other run stands as it ran.
 wine=$1
 shift
 out=$(mktemp) && err=$(mktemp) || exit 1
@@ -12,10 +14,15 @@ notes=""
 for attempt in 1 2 3; do
     "$wine" "$@" >"$out" 2>"$err"
     rc=$?
-    if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -eq 3 ]; then
+    [ "$rc" -eq 0 ] || [ "$attempt" -eq 3 ] && break
+    if [ ! -s "$out" ]; then
+        why="before printing anything"
+    elif grep -q "(error 1359)" "$out" "$err"; then
+        why="after a program failed to start (error 1359)"
+    else
         break
     fi
-    notes="${notes}wine-test.sh: run $attempt ended with $rc before printing anything; run again
+    notes="${notes}wine-test.sh: run $attempt ended with $rc $why; run again
 "
 done
 cat "$out"
