@@ -150,6 +150,7 @@ class CNoder {
     bool FindDefects(const CNodedGraph& graph);
     void SetPixels();
     void FindHits();
+    void FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels);
     void FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                     CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits);
     void SpreadHeat();
@@ -633,7 +634,10 @@ void CNoder::FindHits() {
     RunParts(nParts, [&](unsigned k) {
         CPart& part = parts[k];
         part.hitPixels.reserve(3 * (k == 0 ? n : first(k + 1) - first(k)));
-        FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
+        if (m_bAnyHot)
+            FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
+        else
+            FindPixelsOnSegments(first(k), first(k + 1), part.hitPixels);
     });
     m_arrHitPixels.swap(parts[0].hitPixels);
     m_arrCornerTouches.swap(parts[0].cornerTouches);
@@ -653,8 +657,36 @@ void CNoder::FindHits() {
     CArray<CPoint>().swap(m_arrCellPoints);
 }
 
-// FindHits for segments [nBegin, nEnd): their hits appended to hitPixels
-// (m_arrHitStart[i] counts from the list's start) and cornerTouches.
+// FindHits for segments [nBegin, nEnd) when no pixel is hot: no segment
+// bends, so a segment meets only the pixels on it, found in the cells it
+// passes. Along it they come in sweep order, the order of their numbers.
+void CNoder::FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels) {
+    for (size_t i = nBegin; i < nEnd; ++i) {
+        const CSegment& s = m_arrSegments[i];
+        const size_t nFirst = hitPixels.size();
+        m_arrHitStart[i] = uint32_t(nFirst);
+        // In locals: the stores below could otherwise change them.
+        const CPoint a = s.a, b = s.b;
+        const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
+        m_pPixelGrid->ForEachCell(a, b, 0, [&](uint32_t nCell) {
+            for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
+                const CPoint p = m_arrCellPoints[k];
+                // A cell lists its pixels in sweep order.
+                if (p.x > b.x)
+                    break;
+                if (p.x < a.x || p.y < nLowY || p.y > nHighY || (p != a && p != b && Cross(a, b, p) != 0))
+                    continue;
+                hitPixels.push_back(m_pixelCells.arrItems[k] | kExactHit);
+            }
+        });
+        SortSmall(hitPixels.data() + nFirst, hitPixels.data() + hitPixels.size(),
+                  [](uint32_t h, uint32_t g) { return h < g; });
+    }
+}
+
+// FindHits for segments [nBegin, nEnd) when some pixel is hot: their hits
+// appended to hitPixels (m_arrHitStart[i] counts from the list's start) and
+// cornerTouches.
 void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                         CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits) {
     for (size_t i = nBegin; i < nEnd; ++i) {
@@ -668,9 +700,8 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
         const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         // A pixel's centre lies within half a unit of the segments through
-        // it, so a margin of one unit finds it; the cells the segment
-        // passes hold those on it.
-        m_pPixelGrid->ForEachCell(a, b, m_bAnyHot ? 1 : 0, [&](uint32_t nCell) {
+        // it, so a margin of one unit finds it.
+        m_pPixelGrid->ForEachCell(a, b, 1, [&](uint32_t nCell) {
             for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
                 const CPoint p = m_arrCellPoints[k];
                 // A cell lists its pixels in sweep order: none after this
@@ -685,12 +716,6 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                 // A segment meets its own ends through their centres: only
                 // the other pixels take the exact tests.
                 bool bExact = p == a || p == b;
-                if (!bExact && !m_bAnyHot) {
-                    // No segment bends: only the pixels on it count.
-                    if (Cross(a, b, p) != 0)
-                        continue;
-                    bExact = true;
-                }
                 if (!bExact) {
                     const EPixelContact eContact = PixelContact(a, b, p);
                     if (eContact != kMeetsPixel) {
