@@ -618,9 +618,15 @@ void CNoder::FindHits() {
     m_arrBent.assign(n, 0);
     m_arrCornerTouches.clear();
     // Runs of segments, each listing its hits from 0 in lists of its own,
-    // joined in order; part 0's lists are the lists themselves, with room
-    // for the ends and a crossing or two on each segment. As when finding
-    // the crossings, no part writes next to what another reads.
+    // joined in order; part 0's lists are the lists themselves. As when
+    // finding the crossings, no part writes next to what another reads.
+    // Room for the hits at once: a list that grows is copied, to fresh
+    // memory twice its size. Each segment meets its two ends, and each
+    // other pixel, most often a crossing, at least two segments; the ends of
+    // a ring's segments are about as many pixels as the segments. A little
+    // more is for the pixels bent segments pass through.
+    const size_t nPixels = m_arrPixelKeys.size();
+    const size_t nExpected = 2 * n + 2 * (nPixels > n ? nPixels - n : 0) + n / 16;
     const unsigned nParts = Parts();
     struct alignas(64) CPart {
         CArray<uint32_t> hitPixels;
@@ -633,7 +639,7 @@ void CNoder::FindHits() {
     const auto first = [&](unsigned k) { return n * k / nParts; };
     RunParts(nParts, [&](unsigned k) {
         CPart& part = parts[k];
-        part.hitPixels.reserve(3 * (k == 0 ? n : first(k + 1) - first(k)));
+        part.hitPixels.reserve(k == 0 ? nExpected : nExpected * (first(k + 1) - first(k)) / n);
         if (m_bAnyHot)
             FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
         else
