@@ -398,9 +398,19 @@ void CNoder::IndexSegments() {
 // [nFirstCell, nEndCell), at least once (once when both are listed in all
 // cells of their boxes).
 template <class F> void CNoder::ForEachNearPair(size_t nFirstCell, size_t nEndCell, F&& f) const {
+    // The cell's column and row, counted along.
+    const int32_t nRows = m_grid.Rows();
+    int32_t nColumn = int32_t(nFirstCell / size_t(nRows)), nRow = int32_t(nFirstCell % size_t(nRows)) - 1;
     for (size_t k = nFirstCell; k < nEndCell; ++k) {
+        if (++nRow == nRows) {
+            nRow = 0;
+            ++nColumn;
+        }
         const uint32_t* pBegin = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k];
         const uint32_t* pEnd = m_segmentCells.arrItems.data() + m_segmentCells.arrStart[k + 1];
+        if (pEnd - pBegin < 2)
+            continue;
+        const CSegmentGrid::CCellBox cell = m_grid.CellBox(nColumn, nRow);
         for (const uint32_t* p = pBegin; p != pEnd; ++p) {
             // The segments' boxes: a.x <= b.x always.
             const CSegment& s = m_arrSegments[*p];
@@ -413,8 +423,7 @@ template <class F> void CNoder::ForEachNearPair(size_t nFirstCell, size_t nEndCe
                 // A pair listed in all cells of both boxes meets in each
                 // cell of the boxes' overlap: take it in the lowest one.
                 if (m_arrBoxListed[*p] && m_arrBoxListed[*q] &&
-                    !m_grid.InCell(uint32_t(k), std::max(s.a.x, t.a.x),
-                                   std::max(nMinY, std::min(t.a.y, t.b.y))))
+                    !cell.Holds(std::max(s.a.x, t.a.x), std::max(nMinY, std::min(t.a.y, t.b.y))))
                     continue;
                 f(s, t);
             }

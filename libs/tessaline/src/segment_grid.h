@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -69,13 +70,20 @@ class CSegmentGrid {
     std::pair<size_t, size_t> CellsOfColumns(int64_t x0, int64_t x1) const {
         return {size_t(Column(x0)) * size_t(m_rows.Count()), size_t(Column(x1) + 1) * size_t(m_rows.Count())};
     }
-    // Whether point (x, y) lies in the cell (half-open on every side).
-    bool InCell(uint32_t nCell, int64_t x, int64_t y) const {
-        const int32_t c = int32_t(nCell / uint32_t(m_rows.Count())),
-                      r = int32_t(nCell % uint32_t(m_rows.Count()));
-        return (c == 0 || x >= m_columns.Start(c)) &&
-               (c + 1 == m_columns.Count() || x < m_columns.Start(c + 1)) &&
-               (r == 0 || y >= m_rows.Start(r)) && (r + 1 == m_rows.Count() || y < m_rows.Start(r + 1));
+    int32_t Rows() const { return m_rows.Count(); }
+    // The points of the cell of column c and row r: x in [x0, x1), y in
+    // [y0, y1); the outer cells reach beyond every value.
+    struct CCellBox {
+        int64_t x0, x1, y0, y1;
+        // Tests without branches: whether a pair's point is in the cell is
+        // a coin toss.
+        bool Holds(int64_t x, int64_t y) const { return (x >= x0) & (x < x1) & (y >= y0) & (y < y1); }
+    };
+    CCellBox CellBox(int32_t c, int32_t r) const {
+        return CCellBox{c == 0 ? INT64_MIN : m_columns.Start(c),
+                        c + 1 == m_columns.Count() ? INT64_MAX : m_columns.Start(c + 1),
+                        r == 0 ? INT64_MIN : m_rows.Start(r),
+                        r + 1 == m_rows.Count() ? INT64_MAX : m_rows.Start(r + 1)};
     }
 
     // Calls f(cell) for a set of cells that holds every cell segment ab
