@@ -20,9 +20,10 @@ void CGridAxis::Split(const std::vector<int32_t>& arrSample, size_t nParts, int6
     }
     if (!m_arrStart.empty()) {
         m_nFirst = m_arrStart.front();
-        // Slots of a power-of-two width, about four per part.
+        // Slots of a power-of-two width, up to sixteen per part: few
+        // then hold a boundary, and the scan of PartOf seldom takes a step.
         const uint64_t nSpan = uint64_t(m_arrStart.back() - m_nFirst);
-        while ((nSpan >> m_nShift) > 4 * m_arrStart.size())
+        while ((nSpan >> m_nShift) > 16 * m_arrStart.size())
             ++m_nShift;
         const size_t nSlots = size_t(nSpan >> m_nShift) + 1;
         m_arrSlot.resize(nSlots);
