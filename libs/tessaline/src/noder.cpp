@@ -648,8 +648,7 @@ void CNoder::FindHits() {
     const auto first = [&](unsigned k) { return n * k / nParts; };
     RunParts(nParts, [&](unsigned k) {
         CPart& part = parts[k];
-        part.hitPixels.reserve(k == 0 ? nExpected
-                                      : size_t(uint64_t(nExpected) * (first(k + 1) - first(k)) / n));
+        part.hitPixels.reserve(k == 0 ? nExpected : nExpected * (first(k + 1) - first(k)) / n);
         if (m_bAnyHot)
             FindHitsOf(first(k), first(k + 1), part.hitPixels, part.cornerTouches, part.hits);
         else
