@@ -17,8 +17,8 @@ function(add_wine_gtest name)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   endif()
-  # Listed and run through the script that runs again a program Wine ended
-  # before it printed anything.
+  # Listed and run through the script that runs a test again when Wine failed
+  # a program at its start.
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/wine-test.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
   gtest_discover_tests(${name}

@@ -150,6 +150,7 @@ class CNoder {
     bool FindDefects(const CNodedGraph& graph);
     void SetPixels();
     void FindHits();
+    template <class F> void ForEachPixelInBox(CPoint a, CPoint b, int32_t nMargin, F&& f) const;
     void FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels);
     void FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                     CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits);
@@ -672,6 +673,26 @@ void CNoder::FindHits() {
     CArray<CPoint>().swap(m_arrCellPoints);
 }
 
+// Calls f(p, nPixel) for each pixel p in the box of segment ab (a before b
+// in sweep order) that the cells the segment passes, grown by nMargin,
+// list: outside its box a segment misses a pixel (the first test of
+// PixelContact), and most pixels of those cells are outside.
+template <class F> void CNoder::ForEachPixelInBox(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
+    const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
+    m_pPixelGrid->ForEachCell(a, b, nMargin, [&](uint32_t nCell) {
+        for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
+            const CPoint p = m_arrCellPoints[k];
+            // A cell lists its pixels in sweep order: none after this one
+            // is within the segment's span of x.
+            if (p.x > b.x)
+                break;
+            if (p.x < a.x || p.y < nLowY || p.y > nHighY)
+                continue;
+            f(p, m_pixelCells.arrItems[k]);
+        }
+    });
+}
+
 // FindHits for segments [nBegin, nEnd) when no pixel is hot: no segment
 // bends, so a segment meets only the pixels on it, found in the cells it
 // passes. Along it they come in sweep order, the order of their numbers.
@@ -682,17 +703,9 @@ void CNoder::FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& 
         m_arrHitStart[i] = uint32_t(nFirst);
         // In locals: the stores below could otherwise change them.
         const CPoint a = s.a, b = s.b;
-        const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
-        m_pPixelGrid->ForEachCell(a, b, 0, [&](uint32_t nCell) {
-            for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
-                const CPoint p = m_arrCellPoints[k];
-                // A cell lists its pixels in sweep order.
-                if (p.x > b.x)
-                    break;
-                if (p.x < a.x || p.y < nLowY || p.y > nHighY || (p != a && p != b && Cross(a, b, p) != 0))
-                    continue;
-                hitPixels.push_back(m_pixelCells.arrItems[k] | kExactHit);
-            }
+        ForEachPixelInBox(a, b, 0, [&](CPoint p, uint32_t nPixel) {
+            if (p == a || p == b || Cross(a, b, p) == 0)
+                hitPixels.push_back(nPixel | kExactHit);
         });
         SortSmall(hitPixels.data() + nFirst, hitPixels.data() + hitPixels.size(),
                   [](uint32_t h, uint32_t g) { return h < g; });
@@ -712,41 +725,28 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         size_t nHits = 0;
         // In locals: the stores below could otherwise change them.
         const CPoint a = s.a, b = s.b;
-        const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
         const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
-        m_pPixelGrid->ForEachCell(a, b, 1, [&](uint32_t nCell) {
-            for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
-                const CPoint p = m_arrCellPoints[k];
-                // A cell lists its pixels in sweep order: none after this
-                // one is within the segment's span of x.
-                if (p.x > b.x)
-                    break;
-                // Outside the segment's box the pixel is missed (the first
-                // test of PixelContact, knowing a.x <= b.x): most are.
-                if (p.x < a.x || p.y < nLowY || p.y > nHighY)
-                    continue;
-                const uint32_t nPixel = m_pixelCells.arrItems[k];
-                // A segment meets its own ends through their centres: only
-                // the other pixels take the exact tests.
-                bool bExact = p == a || p == b;
-                if (!bExact) {
-                    const EPixelContact eContact = PixelContact(a, b, p);
-                    if (eContact != kMeetsPixel) {
-                        if (eContact == kTouchesCorner)
-                            cornerTouches.push_back({uint32_t(i), nPixel});
-                        continue;
-                    }
-                    bExact = Cross(a, b, p) == 0;
-                    if (!bExact && m_arrHot[nPixel])
-                        m_arrBent[i] = 1;
+        ForEachPixelInBox(a, b, 1, [&](CPoint p, uint32_t nPixel) {
+            // A segment meets its own ends through their centres: only the
+            // other pixels take the exact tests.
+            bool bExact = p == a || p == b;
+            if (!bExact) {
+                const EPixelContact eContact = PixelContact(a, b, p);
+                if (eContact != kMeetsPixel) {
+                    if (eContact == kTouchesCorner)
+                        cornerTouches.push_back({uint32_t(i), nPixel});
+                    return;
                 }
-                if (nHits == hits.size())
-                    hits.resize(2 * nHits + 8);
-                hits[nHits++] = {Int128(int64_t(p.x) - a.x) * dx + Int128(int64_t(p.y) - a.y) * dy,
-                                 nPixel | (bExact ? kExactHit : 0)};
+                bExact = Cross(a, b, p) == 0;
+                if (!bExact && m_arrHot[nPixel])
+                    m_arrBent[i] = 1;
             }
+            if (nHits == hits.size())
+                hits.resize(2 * nHits + 8);
+            hits[nHits++] = {Int128(int64_t(p.x) - a.x) * dx + Int128(int64_t(p.y) - a.y) * dy,
+                             nPixel | (bExact ? kExactHit : 0)};
         });
         SortSmall(hits.data(), hits.data() + nHits,
                   [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });

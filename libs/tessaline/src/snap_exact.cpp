@@ -10,17 +10,13 @@ namespace {
 // quotient within 32 bits: floor((2n + d) / 2d); bExact is cleared unless d
 // divides n.
 int64_t RoundDiv(Int128 n, Int128 d, bool& bExact) {
-    if (n == Int128(int64_t(n)) && d == Int128(int64_t(d))) {
+    if (Fits64(n) && Fits64(d)) {
         // A board's crossings: one 64-bit division, whose remainder tells
         // the rounding and the rest.
-        const int64_t n64 = int64_t(n), d64 = int64_t(d);
-        int64_t q = n64 / d64, r = n64 % d64; // truncated towards zero
-        if (r < 0) {
-            --q;
-            r += d64;
-        }
+        int64_t r;
+        const int64_t q = FloorDiv64(int64_t(n), int64_t(d), r);
         bExact = bExact && r == 0;
-        return r >= d64 - r ? q + 1 : q;
+        return r >= int64_t(d) - r ? q + 1 : q;
     }
     // A floating estimate corrected by exact comparisons, which is much
     // cheaper than dividing 128-bit numbers.

@@ -6,14 +6,29 @@
 
 namespace tessaline {
 
-// floor(n / d) for d > 0 (C++ division truncates towards zero).
+inline bool Fits64(Int128 n) {
+    return n == Int128(int64_t(n));
+}
+
+// floor(n / d) for d > 0, with the remainder n - d floor(n / d) in r (C++
+// division truncates towards zero): a single instruction.
+inline int64_t FloorDiv64(int64_t n, int64_t d, int64_t& r) {
+    int64_t q = n / d;
+    r = n % d;
+    if (r < 0) {
+        --q;
+        r += d;
+    }
+    return q;
+}
+
+// floor(n / d) for d > 0.
 inline Int128 FloorDiv(Int128 n, Int128 d) {
-    // Most quotients the grid asks for are of 64-bit numbers, whose
-    // division is a single instruction; 128-bit division is a library call.
-    if (n == Int128(int64_t(n)) && d == Int128(int64_t(d))) {
-        const int64_t n64 = int64_t(n), d64 = int64_t(d);
-        const int64_t q = n64 / d64;
-        return q * d64 > n64 ? q - 1 : q;
+    // Most quotients the grid asks for are of 64-bit numbers; 128-bit
+    // division is a library call.
+    if (Fits64(n) && Fits64(d)) {
+        int64_t r;
+        return FloorDiv64(int64_t(n), int64_t(d), r);
     }
     Int128 q = n / d;
     if (q * d > n)
