@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "merge_engine.h"
+#include "one_core.h"
 
 using namespace tessaline;
 
@@ -141,6 +142,11 @@ void CheckClose(const char* pszWhat, long double dA, long double dB, long double
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    KeepToOneCore();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     FuzzedDataProvider data(pData, nSize);

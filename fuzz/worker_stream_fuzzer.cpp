@@ -10,6 +10,7 @@
 
 #include "corvane.h"
 #include "merge_driver.h"
+#include "one_core.h"
 #include "protocol_words.h"
 #include "scripted_platform.h"
 
@@ -135,6 +136,11 @@ void CheckAnswer(const std::vector<int32_t>& answer) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    KeepToOneCore();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::vector<int32_t> words(nSize / 4);

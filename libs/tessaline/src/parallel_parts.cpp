@@ -4,13 +4,35 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 namespace tessaline {
+
+unsigned UsableCores() {
+    // A process kept to some cores (by its starter or the user) would lose
+    // more to threads taking turns on them than it gains from the parts.
+#ifdef _WIN32
+    DWORD_PTR nProcess = 0, nSystem = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &nProcess, &nSystem) && nProcess != 0)
+        return unsigned(__builtin_popcountll(uint64_t(nProcess)));
+#else
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 namespace {
 
@@ -73,8 +95,7 @@ class CPartThreadsScope::CThreads {
         } catch (...) {
             bStarted = false;
         }
-        m_bWatch.store(m_threads.size() < std::max(1u, std::thread::hardware_concurrency()),
-                       std::memory_order_relaxed);
+        m_bWatch.store(m_threads.size() < UsableCores(), std::memory_order_relaxed);
         return bStarted;
     }
 

@@ -8,19 +8,20 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace tessaline {
 
+// The cores this process may run on (its affinity), at least 1.
+unsigned UsableCores();
+
 // Parts for a task of nItems: one below nMinItems or on one core, else one
-// per core, at most 8.
+// per usable core, at most 8.
 inline unsigned PartsFor(size_t nItems, size_t nMinItems) {
     if (nItems < nMinItems)
         return 1;
-    const unsigned nCores = std::thread::hardware_concurrency();
-    return nCores < 1 ? 1 : (nCores > 8 ? 8 : nCores);
+    return std::min(UsableCores(), 8u);
 }
 
 // Calls part(k) for k in [0, nParts) and waits for all; rethrows the first

@@ -11,6 +11,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 using namespace tessaline;
 
 namespace {
@@ -127,6 +133,58 @@ TEST(JoinParts, AppendsThePartsListsInOrder) {
         for (unsigned k = 1; k < nParts; ++k)
             EXPECT_EQ(lists[k].capacity(), 0u) << "part " << k;
     }
+}
+
+// The cores this process may run on, as a list; and keeping it to some.
+#ifdef _WIN32
+std::vector<unsigned> AllowedCores() {
+    DWORD_PTR nProcess = 0, nSystem = 0;
+    EXPECT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &nProcess, &nSystem));
+    std::vector<unsigned> cores;
+    for (unsigned i = 0; i < 64; ++i)
+        if (uint64_t(nProcess) >> i & 1)
+            cores.push_back(i);
+    return cores;
+}
+void AllowOnly(const std::vector<unsigned>& cores) {
+    DWORD_PTR nMask = 0;
+    for (unsigned i : cores)
+        nMask |= DWORD_PTR(1) << i;
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), nMask));
+}
+#else
+std::vector<unsigned> AllowedCores() {
+    cpu_set_t set;
+    EXPECT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    std::vector<unsigned> cores;
+    for (unsigned i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &set))
+            cores.push_back(i);
+    return cores;
+}
+void AllowOnly(const std::vector<unsigned>& cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (unsigned i : cores)
+        CPU_SET(i, &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+}
+#endif
+
+// A process kept to some cores splits its work into as many parts (at most
+// 8); small tasks stay in one part whatever the cores.
+TEST(PartsFor, FollowsTheCoresTheProcessMayRunOn) {
+    const std::vector<unsigned> all = AllowedCores();
+    ASSERT_FALSE(all.empty());
+    for (const size_t nCores : {size_t(1), size_t(2), size_t(3), all.size()}) {
+        if (nCores > all.size())
+            continue;
+        AllowOnly(std::vector<unsigned>(all.begin(), all.begin() + std::ptrdiff_t(nCores)));
+        EXPECT_EQ(UsableCores(), nCores);
+        EXPECT_EQ(PartsFor(1000, 100), std::min<size_t>(nCores, 8)) << nCores << " cores";
+        EXPECT_EQ(PartsFor(99, 100), 1u) << nCores << " cores";
+    }
+    AllowOnly(all);
 }
 
 } // namespace
