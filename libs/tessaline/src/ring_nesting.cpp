@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "active_list.h"
 #include "exact.h"
 #include "gallop_search.h"
 #include "parallel_parts.h"
@@ -132,8 +133,11 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
         CRun& run = runs[k];
         const uint32_t nFirst = uint32_t(vertexFirsts[k]), nEndVertex = uint32_t(vertexFirsts[k + 1]);
         run.starting = startingEdges[k];
-        CArray<uint32_t> active, entering;
-        active.swap(startingEdges[k]);
+        CActiveList active;
+        for (uint32_t e : startingEdges[k])
+            active.push_back(e);
+        CArray<uint32_t>().swap(startingEdges[k]);
+        CArray<uint32_t> entering;
         std::sort(run.starting.begin(), run.starting.end());
         run.startingHelpers.assign(run.starting.size(), kDeferred);
         // Edges before the run's own were swept into it.
@@ -155,14 +159,11 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
                 const CSweepEdge& e = m_edges[active[i]];
                 return Orient(vertices[e.nFrom], vertices[e.nTo], pt) > 0;
             };
-            const auto itLow =
-                active.begin() + std::ptrdiff_t(GallopPartitionPoint(active.size(), nHint, below));
-            auto itHigh = itLow;
-            while (itHigh != active.end() && m_edges[*itHigh].nTo == u) {
-                ++itHigh;
+            const size_t nLow = GallopPartitionPoint(active.size(), nHint, below);
+            size_t nEnding = 0;
+            while (nLow + nEnding < active.size() && m_edges[active[nLow + nEnding]].nTo == u) {
+                ++nEnding;
             }
-            const size_t nLow = static_cast<size_t>(itLow - active.begin());
-            const size_t nEnding = static_cast<size_t>(itHigh - itLow);
             const uint32_t nBelow = nLow > 0 ? active[nLow - 1] : kNone;
             // A vertical edge arriving from below, else the lowest edge that
             // ends here, bounds the face below this vertex: a hole starting
@@ -179,16 +180,7 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
                 }
             }
             // The edges that end here make room for those that start here.
-            if (nEnding >= entering.size()) {
-                std::copy(entering.begin(), entering.end(), active.begin() + std::ptrdiff_t(nLow));
-                active.erase(active.begin() + std::ptrdiff_t(nLow + entering.size()),
-                             active.begin() + std::ptrdiff_t(nLow + nEnding));
-            } else {
-                std::copy(entering.begin(), entering.begin() + std::ptrdiff_t(nEnding),
-                          active.begin() + std::ptrdiff_t(nLow));
-                active.insert(active.begin() + std::ptrdiff_t(nLow + nEnding),
-                              entering.begin() + std::ptrdiff_t(nEnding), entering.end());
-            }
+            active.Replace(nLow, nEnding, entering.data(), entering.size());
             nHint = nLow + entering.size();
 
             // Rings that start here: a hole lies in whatever the first ring

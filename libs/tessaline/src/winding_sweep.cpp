@@ -118,18 +118,17 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
             const CSlotEdge& e = m_slotEdges[m_active[i]];
             return Orient(e.a, e.b, pt) > 0;
         };
-        const auto itLow =
-            m_active.begin() + std::ptrdiff_t(GallopPartitionPoint(m_active.size(), nHint, below));
-        auto itHigh = itLow;
+        const size_t nLow = GallopPartitionPoint(m_active.size(), nHint, below);
+        size_t nHigh = nLow;
         // Vertices are distinct points: an edge ends here when its end is here.
-        while (itHigh != m_active.end() && m_slotEdges[*itHigh].b == pt) {
-            m_freeSlots.push_back(*itHigh);
-            ++itHigh;
+        while (nHigh < m_active.size() && m_slotEdges[m_active[nHigh]].b == pt) {
+            m_freeSlots.push_back(m_active[nHigh]);
+            ++nHigh;
         }
-        if (itLow == m_active.begin()) {
+        if (nLow == 0) {
             std::fill(winding, winding + kRegionCount, 0);
         } else {
-            const int32_t* pAbove = &m_slotWindings[size_t(itLow[-1]) * kRegionCount];
+            const int32_t* pAbove = &m_slotWindings[size_t(m_active[nLow - 1]) * kRegionCount];
             std::copy(pAbove, pAbove + kRegionCount, winding);
         }
 
@@ -149,16 +148,7 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
         }
 
         // Replace the edges that end here by the ones that start here.
-        const size_t nLow = static_cast<size_t>(itLow - m_active.begin());
-        const size_t nEnding = static_cast<size_t>(itHigh - itLow);
-        if (nEnding >= m_entering.size()) {
-            std::copy(m_entering.begin(), m_entering.end(), m_active.begin() + nLow);
-            m_active.erase(m_active.begin() + nLow + m_entering.size(), m_active.begin() + nLow + nEnding);
-        } else {
-            std::copy(m_entering.begin(), m_entering.begin() + nEnding, m_active.begin() + nLow);
-            m_active.insert(m_active.begin() + nLow + nEnding, m_entering.begin() + nEnding,
-                            m_entering.end());
-        }
+        m_active.Replace(nLow, nHigh - nLow, m_entering.data(), m_entering.size());
         // The next vertex is most often just above this one.
         nHint = nLow + m_entering.size();
     }

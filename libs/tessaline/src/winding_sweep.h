@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "active_list.h"
 #include "block_cache.h"
 #include "noded_graph.h"
 
@@ -47,7 +48,7 @@ class CWindingSweep {
         CPoint a; // sweep-smaller end
         CPoint b;
     };
-    CArray<uint32_t> m_active;      // slots of the non-vertical edges crossing the sweep line, lowest first
+    CActiveList m_active;           // slots of the non-vertical edges crossing the sweep line, lowest first
     CArray<uint32_t> m_entering;    // slots of the edges leaving the current vertex, to insert
     CArray<CSlotEdge> m_slotEdges;  // by slot: its edge's ends
     CArray<int32_t> m_slotWindings; // by slot: kRegionCount windings above its edge

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "active_list.h"
 #include "exact.h"
 #include "gallop_search.h"
 #include "grid_noder.h"
@@ -484,6 +485,52 @@ TEST(GallopSearch, FindsThePartitionPointFromEveryHint) {
                 ASSERT_EQ(nFound, nSplit) << "length " << n << ", hint " << nHint;
                 ASSERT_TRUE(bInRange) << "length " << n << ", hint " << nHint;
             }
+}
+
+// The sweeps' active list against a plain vector: random replacements
+// near either end and in the middle, lists that grow from nothing, shrink
+// to nothing and drift to one side (which uses up the room at that end).
+TEST(ActiveList, ReplacesAsAVectorDoes) {
+    std::mt19937 random(12);
+    for (int nRound = 0; nRound < 40; ++nRound) {
+        CActiveList list;
+        std::vector<uint32_t> expected;
+        if (nRound % 2 == 1)
+            for (uint32_t i = 0; i < 300; ++i) {
+                list.push_back(i);
+                expected.push_back(i);
+            }
+        uint32_t nNext = 1000;
+        for (int nStep = 0; nStep < 2000; ++nStep) {
+            const size_t n = expected.size();
+            // Rounds in fours: anywhere, near the bottom, near the top, then
+            // growing at the bottom while shrinking at the top.
+            size_t nAt = std::uniform_int_distribution<size_t>(0, n)(random);
+            if (nRound % 4 == 1 || (nRound % 4 == 3 && nStep % 2 == 0))
+                nAt = std::min<size_t>(nAt, 3);
+            else if (nRound % 4 == 2 || nRound % 4 == 3)
+                nAt = n - std::min<size_t>(n - nAt, 3);
+            size_t nOld = std::uniform_int_distribution<size_t>(0, std::min<size_t>(n - nAt, 3))(random);
+            size_t nCount = std::uniform_int_distribution<size_t>(0, 4)(random);
+            if (nRound % 4 == 3) {
+                nCount = nStep % 2 == 0 ? nOld + 1 : 0;
+                nOld = nStep % 2 == 0 ? nOld : std::min<size_t>(n - nAt, 1);
+            }
+            std::vector<uint32_t> entering;
+            for (size_t k = 0; k < nCount; ++k)
+                entering.push_back(nNext++);
+            list.Replace(nAt, nOld, entering.data(), entering.size());
+            expected.erase(expected.begin() + std::ptrdiff_t(nAt),
+                           expected.begin() + std::ptrdiff_t(nAt + nOld));
+            expected.insert(expected.begin() + std::ptrdiff_t(nAt), entering.begin(), entering.end());
+            ASSERT_EQ(list.size(), expected.size()) << "round " << nRound << ", step " << nStep;
+            for (size_t k = 0; k < expected.size(); ++k)
+                ASSERT_EQ(list[k], expected[k])
+                    << "round " << nRound << ", step " << nStep << ", entry " << k;
+        }
+        list.clear();
+        EXPECT_EQ(list.size(), 0u);
+    }
 }
 
 } // namespace
