@@ -17,10 +17,7 @@ namespace tessaline {
 class CActiveList {
   public:
     size_t size() const { return m_nEnd - m_nBegin; }
-    bool empty() const { return m_nEnd == m_nBegin; }
     uint32_t operator[](size_t i) const { return m_buffer[m_nBegin + i]; }
-    const uint32_t* begin() const { return m_buffer.data() + m_nBegin; }
-    const uint32_t* end() const { return m_buffer.data() + m_nEnd; }
 
     void clear() { m_nBegin = m_nEnd = m_buffer.size() / 2; }
     void push_back(uint32_t n) {
@@ -73,7 +70,8 @@ class CActiveList {
         } else {
             nRoom = std::max<size_t>(2 * (n + nMore), 64);
             CArray<uint32_t> buffer(n + 2 * nRoom);
-            std::copy(begin(), end(), buffer.begin() + std::ptrdiff_t(nRoom));
+            std::copy(m_buffer.begin() + std::ptrdiff_t(m_nBegin), m_buffer.begin() + std::ptrdiff_t(m_nEnd),
+                      buffer.begin() + std::ptrdiff_t(nRoom));
             m_buffer.swap(buffer);
         }
         m_nBegin = nRoom;
