@@ -102,14 +102,15 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
             __atomic_store_n(&m_isEvent[rings.vertices[k]], uint8_t(1), __ATOMIC_RELAXED);
     });
     // A vertical ring edge arriving at vertex u from below (never active in
-    // the sweep) comes from vertex u - 1: no vertex lies inside it, and
-    // none between the two in sweep order. It leaves u - 1 straight up, the
-    // last way round from straight down.
+    // the sweep) comes from the last vertex before u that ring edges leave:
+    // no ring vertex lies inside it (vertices of the arrangement that the
+    // rings leave out may), and so none between the two in sweep order. It
+    // leaves that vertex straight up, the last way round from straight down.
     const auto verticalInto = [&](uint32_t u) {
-        if (u == 0 || m_groupStart[u] == m_groupStart[u - 1])
+        if (m_groupStart[u] == 0)
             return kNone;
         const uint32_t e = m_groupStart[u] - 1;
-        return m_edges[e].nTo == u && vertices[u].x == vertices[u - 1].x ? e : kNone;
+        return m_edges[e].nTo == u && vertices[m_edges[e].nFrom].x == vertices[u].x ? e : kNone;
     };
 
     // Runs of vertices swept side by side, as the windings are: a run starts

@@ -193,8 +193,12 @@ void CheckResult(const std::vector<CInputRing>& input, int nOperation, const CTo
                     nGroups += nGroup;
                 }
             }
+            // Each keyholed ring is an outline less its own holes.
             for (const CPath& ring : keyholed) {
-                nKeyholed += WindingAt(ring, p2);
+                const int w = WindingAt(ring, p2);
+                ASSERT_TRUE(w == 0 || w == 1)
+                    << "at (" << x << "/2, " << y << "/2): a keyholed ring winds " << w;
+                nKeyholed += w;
             }
             ASSERT_EQ(nSeparate, bExpected ? 1 : 0) << "at (" << x << "/2, " << y << "/2) op " << nOperation;
             ASSERT_EQ(nGroups, nSeparate)
@@ -305,6 +309,18 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {{0, Rect(0, 0, 20, 20)}, {2, Rect(2, 2, 5, 8)}, {2, {{5, 5}, {8, 4}, {8, 7}}}},
                    1,
+                   2},
+        // The hole on the right starts where an island in the other hole
+        // touches that hole's vertical side; below them the side runs on
+        // through a vertex the rings leave out. The hole joins the side,
+        // not the island, whose edges arrive from the left.
+        CShapeCase{"HoleTouchingAVerticalSideAndAnIsland",
+                   1,
+                   {{0, Rect(0, 0, 40, 40)},
+                    {2, {{10, 5}, {17, 5}, {17, 12}, {17, 17}, {10, 17}}},
+                    {1, {{14, 12}, {16, 11}, {17, 15}}},
+                    {2, {{17, 15}, {19, 17}, {18, 14}}}},
+                   2,
                    2},
         CShapeCase{"IdenticalSetsXor", 4, {{0, Rect(0, 0, 4, 4)}, {1, Rect(0, 0, 4, 4)}}, 0, 0},
         CShapeCase{"HoleOfANeverCutsB",
