@@ -110,6 +110,9 @@ const size_t kCompactFrom = size_t(1) << 20;
 const size_t kParallelFrom = size_t(1) << 16;
 // Recent keys remembered by AddKey: a table of 2^kRecentBits.
 const int kRecentBits = 12;
+// Cells listing this many segments and more pair them by their spans along
+// one axis (see ForEachNearPair).
+const size_t kSpanPairsFrom = 32;
 
 // Rounds of repair after a check; each adds hot pixels, so they end, and in
 // practice the first check finds nothing.
@@ -397,8 +400,30 @@ void CNoder::IndexSegments() {
 
 // Calls f(i, j) for every pair of segments whose boxes meet in cells
 // [nFirstCell, nEndCell), at least once (once when both are listed in all
-// cells of their boxes).
+// cells of their boxes), the segment listed first in the cell first.
 template <class F> void CNoder::ForEachNearPair(size_t nFirstCell, size_t nEndCell, F&& f) const {
+    // Whether segments i and j are a pair for f in the cell: their boxes
+    // meet, and where both are listed in all cells of their boxes, the
+    // cell is the lowest of the boxes' overlap (they meet in each). s is
+    // segment i, from nMinY to nMaxY; t is segment j.
+    const auto taken = [&](uint32_t i, const CSegment& s, int32_t nMinY, int32_t nMaxY, uint32_t j,
+                           const CSegment& t, const CSegmentGrid::CCellBox& cell) {
+        // The segments' boxes: a.x <= b.x always.
+        if (t.a.x > s.b.x || s.a.x > t.b.x || std::min(t.a.y, t.b.y) > nMaxY ||
+            nMinY > std::max(t.a.y, t.b.y))
+            return false;
+        return !m_arrBoxListed[i] || !m_arrBoxListed[j] ||
+               cell.Holds(std::max(s.a.x, t.a.x), std::max(nMinY, std::min(t.a.y, t.b.y)));
+    };
+    // A crowded cell, most often long segments side by side (the pieces of
+    // a large offset), pairs only the segments whose spans meet along the
+    // axis where they are narrower: each span against those that start
+    // within it, in order of their starts.
+    struct CSpan {
+        int64_t nLow, nHigh;
+        uint32_t nItem;
+    };
+    std::vector<CSpan> spans;
     // The cell's column and row, counted along.
     const int32_t nRows = m_grid.Rows();
     int32_t nColumn = int32_t(nFirstCell / size_t(nRows)), nRow = int32_t(nFirstCell % size_t(nRows)) - 1;
@@ -412,21 +437,59 @@ template <class F> void CNoder::ForEachNearPair(size_t nFirstCell, size_t nEndCe
         if (pEnd - pBegin < 2)
             continue;
         const CSegmentGrid::CCellBox cell = m_grid.CellBox(nColumn, nRow);
+        // Most cells: every pair, the test of taken written out (through
+        // the lambda the pads' merges ran about 1 % slower).
+        if (size_t(pEnd - pBegin) < kSpanPairsFrom) {
+            for (const uint32_t* p = pBegin; p != pEnd; ++p) {
+                const CSegment& s = m_arrSegments[*p];
+                const int32_t nMinY = std::min(s.a.y, s.b.y), nMaxY = std::max(s.a.y, s.b.y);
+                for (const uint32_t* q = p + 1; q != pEnd; ++q) {
+                    const CSegment& t = m_arrSegments[*q];
+                    if (t.a.x > s.b.x || s.a.x > t.b.x || std::min(t.a.y, t.b.y) > nMaxY ||
+                        nMinY > std::max(t.a.y, t.b.y))
+                        continue;
+                    if (m_arrBoxListed[*p] && m_arrBoxListed[*q] &&
+                        !cell.Holds(std::max(s.a.x, t.a.x), std::max(nMinY, std::min(t.a.y, t.b.y))))
+                        continue;
+                    f(s, t);
+                }
+            }
+            continue;
+        }
+        int64_t nWidths = 0, nHeights = 0;
         for (const uint32_t* p = pBegin; p != pEnd; ++p) {
-            // The segments' boxes: a.x <= b.x always.
             const CSegment& s = m_arrSegments[*p];
+            nWidths += int64_t(s.b.x) - s.a.x;
+            nHeights += std::abs(int64_t(s.b.y) - s.a.y);
+        }
+        const bool bAlongX = nWidths <= nHeights;
+        // A segment listed in all cells of its box may have its pairs taken
+        // in a cell it does not reach: it keeps its whole span.
+        spans.clear();
+        for (const uint32_t* p = pBegin; p != pEnd; ++p) {
+            const CSegment& s = m_arrSegments[*p];
+            const std::pair<int64_t, int64_t> span =
+                m_arrBoxListed[*p]
+                    ? std::make_pair<int64_t, int64_t>(bAlongX ? s.a.x : std::min(s.a.y, s.b.y),
+                                                       bAlongX ? s.b.x : std::max(s.a.y, s.b.y))
+                    : cell.SpanOf(s.a, s.b, bAlongX);
+            spans.push_back(CSpan{span.first, span.second, *p});
+        }
+        std::sort(spans.begin(), spans.end(), [](const CSpan& u, const CSpan& v) { return u.nLow < v.nLow; });
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const uint32_t u = spans[i].nItem;
+            const CSegment& s = m_arrSegments[u];
             const int32_t nMinY = std::min(s.a.y, s.b.y), nMaxY = std::max(s.a.y, s.b.y);
-            for (const uint32_t* q = p + 1; q != pEnd; ++q) {
-                const CSegment& t = m_arrSegments[*q];
-                if (t.a.x > s.b.x || s.a.x > t.b.x || std::min(t.a.y, t.b.y) > nMaxY ||
-                    nMinY > std::max(t.a.y, t.b.y))
-                    continue;
-                // A pair listed in all cells of both boxes meets in each
-                // cell of the boxes' overlap: take it in the lowest one.
-                if (m_arrBoxListed[*p] && m_arrBoxListed[*q] &&
-                    !cell.Holds(std::max(s.a.x, t.a.x), std::max(nMinY, std::min(t.a.y, t.b.y))))
-                    continue;
-                f(s, t);
+            for (size_t j = i + 1; j < spans.size() && spans[j].nLow <= spans[i].nHigh; ++j) {
+                const uint32_t v = spans[j].nItem;
+                const CSegment& t = m_arrSegments[v];
+                if (taken(u, s, nMinY, nMaxY, v, t, cell)) {
+                    // The one listed first in the cell first, as above.
+                    if (u < v)
+                        f(s, t);
+                    else
+                        f(t, s);
+                }
             }
         }
     }

@@ -78,6 +78,37 @@ class CSegmentGrid {
         // Tests without branches: whether a pair's point is in the cell is
         // a coin toss.
         bool Holds(int64_t x, int64_t y) const { return (x >= x0) & (x < x1) & (y >= y0) & (y < y1); }
+        // The span along x (bAlongX) or y of the part of segment ab inside
+        // the cell (its edges included), widened to whole units: where two
+        // segments meet in the cell, both spans hold the point's
+        // coordinate. Empty (first > second) for a segment that misses the
+        // cell's other span.
+        std::pair<int64_t, int64_t> SpanOf(CPoint a, CPoint b, bool bAlongX) const {
+            // Along y, the same with the axes swapped.
+            const int64_t ax = bAlongX ? a.x : a.y, ao = bAlongX ? a.y : a.x;
+            const int64_t bx = bAlongX ? b.x : b.y, bo = bAlongX ? b.y : b.x;
+            const int64_t nLowO = std::max(std::min(ao, bo), bAlongX ? y0 : x0);
+            const int64_t nHighO = std::min(std::max(ao, bo), bAlongX ? y1 : x1);
+            int64_t nLow = std::min(ax, bx), nHigh = std::max(ax, bx);
+            if (nLowO > nHighO)
+                return {nHigh, nLow - 1};
+            if (ao != bo) {
+                // The coordinate along where the other one is o, rounded
+                // down or up.
+                const auto along = [&](int64_t o, bool bUp) {
+                    Int128 n = Int128(o - ao) * (bx - ax), d = bo - ao;
+                    if (d < 0) {
+                        n = -n;
+                        d = -d;
+                    }
+                    return ax + int64_t(bUp ? -FloorDiv(-n, d) : FloorDiv(n, d));
+                };
+                const bool bRising = (bx > ax) == (bo > ao);
+                nLow = std::max(nLow, along(bRising ? nLowO : nHighO, false));
+                nHigh = std::min(nHigh, along(bRising ? nHighO : nLowO, true));
+            }
+            return {std::max(nLow, bAlongX ? x0 : y0), std::min(nHigh, bAlongX ? x1 : y1)};
+        }
     };
     CCellBox CellBox(int32_t c, int32_t r) const {
         return CCellBox{c == 0 ? INT64_MIN : m_columns.Start(c),

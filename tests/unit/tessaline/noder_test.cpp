@@ -655,6 +655,32 @@ TEST(Noder, DenseBundle) {
     CheckArrangement(input, graph, 5, 400);
 }
 
+// Long edges side by side, as the pieces of a large offset are: a cell
+// crowded with them pairs only the edges whose parts in it overlap along
+// one axis. Nearly vertical edges of slightly different slopes cross each
+// other (most often between grid points), short edges cross them, and a
+// few nearly horizontal long ones cross everything; brute force checks it.
+TEST(Noder, CrowdedCellsOfLongEdges) {
+    std::mt19937 random(23);
+    std::vector<CInputEdge> input;
+    for (int i = 0; i < 70; ++i) {
+        const int32_t x = int32_t(random() % 1500);
+        input.push_back({{x, 0}, {x + int32_t(random() % 201) - 100, 60000}, uint8_t(i % kRegionCount)});
+    }
+    for (int i = 0; i < 40; ++i) {
+        const int32_t x = int32_t(random() % 1500), y = int32_t(random() % 60000);
+        input.push_back({{x, y}, {x + 150, y + int32_t(random() % 61) - 30}, uint8_t(i % kRegionCount)});
+    }
+    for (int i = 0; i < 4; ++i)
+        input.push_back({{-50, 15000 * i + 7}, {1600, 15000 * i + 300}, uint8_t(i % kRegionCount)});
+    CNodedGraph graph;
+    NodeEdges(input, graph);
+    CheckArrangement(input, graph, 11, 400);
+    CNodedGraph parted;
+    NodeEdges(input, parted, nullptr, false, 3);
+    EXPECT_EQ(Describe(parted), Describe(graph));
+}
+
 // Windings beyond a byte are kept aside for their edges: squares stacked
 // around the limit (-128 marks the edges kept aside), some turned the
 // other way, overlapping their neighbours, with a slanted triangle across
@@ -772,6 +798,79 @@ TEST(CellBuckets, InPartsAsInOne) {
             ASSERT_TRUE(parted.arrItems == one.arrItems) << nItems << " items, " << nParts << " parts";
         }
     }
+}
+
+// A segment's span along either axis inside a cell, against the exact part
+// of it in the cell (clipped as fractions): it holds that part, widened by
+// less than a unit, and is empty when the segment misses the cell's rows
+// (or columns). Small
+// coordinates put many ends and crossings on the cell's edges.
+TEST(CellBox, SpanOfASegmentHoldsItsPartInTheCellToTheUnit) {
+    std::mt19937 random(31);
+    const auto coordinate = [&] { return int32_t(random() % 41) - 20; };
+    int nClipped = 0;
+    for (int nTrial = 0; nTrial < 20000; ++nTrial) {
+        CPoint a{coordinate(), coordinate()}, b{coordinate(), coordinate()};
+        if (b.x < a.x)
+            std::swap(a, b);
+        int64_t x0 = coordinate(), x1 = coordinate(), y0 = coordinate(), y1 = coordinate();
+        if (x1 < x0)
+            std::swap(x0, x1);
+        if (y1 < y0)
+            std::swap(y0, y1);
+        const CSegmentGrid::CCellBox cell{x0, x1, y0, y1};
+        // The part in the cell: parameters [t0, t1] of a + t (b - a), as
+        // fractions over the common denominator nDen.
+        const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+        Int128 t0 = 0, t1 = 1, nDen = 1;
+        bool bEmpty = false;
+        // Keeps the parameters where lo <= p + t d <= hi.
+        const auto clip = [&](int64_t p, int64_t d, int64_t lo, int64_t hi) {
+            if (d == 0) {
+                bEmpty = bEmpty || p < lo || p > hi;
+                return;
+            }
+            // t between (lo - p) / d and (hi - p) / d.
+            Int128 nA = lo - p, nB = hi - p, nD = d;
+            if (nD < 0) {
+                std::swap(nA, nB);
+                nA = -nA;
+                nB = -nB;
+                nD = -nD;
+            }
+            // Over the common denominator nDen * nD.
+            t0 = std::max(t0 * nD, nA * nDen);
+            t1 = std::min(t1 * nD, nB * nDen);
+            nDen *= nD;
+        };
+        clip(a.x, dx, x0, x1);
+        clip(a.y, dy, y0, y1);
+        bEmpty = bEmpty || t0 > t1;
+        for (const bool bAlongX : {true, false}) {
+            const std::pair<int64_t, int64_t> span = cell.SpanOf(a, b, bAlongX);
+            // Missing the cell's rows (or columns), the span is empty; a
+            // segment that only passes its corner may keep one.
+            const int64_t nLowO = bAlongX ? std::min(a.y, b.y) : a.x,
+                          nHighO = bAlongX ? std::max(a.y, b.y) : b.x;
+            if (nHighO < (bAlongX ? y0 : x0) || nLowO > (bAlongX ? y1 : x1)) {
+                EXPECT_GT(span.first, span.second) << "trial " << nTrial;
+            }
+            if (bEmpty)
+                continue;
+            ++nClipped;
+            // The coordinate along at t0 and t1, times nDen.
+            const int64_t p = bAlongX ? a.x : a.y, d = bAlongX ? dx : dy;
+            const Int128 nAt0 = Int128(p) * nDen + t0 * d, nAt1 = Int128(p) * nDen + t1 * d;
+            const Int128 nMin = std::min(nAt0, nAt1), nMax = std::max(nAt0, nAt1);
+            EXPECT_TRUE(Int128(span.first) * nDen <= nMin && Int128(span.first + 1) * nDen > nMin)
+                << "trial " << nTrial << (bAlongX ? " along x" : " along y");
+            EXPECT_TRUE(Int128(span.second) * nDen >= nMax && Int128(span.second - 1) * nDen < nMax)
+                << "trial " << nTrial << (bAlongX ? " along x" : " along y");
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(nClipped, 10000);
 }
 
 // The part of a value along a grid axis against a count of the boundaries
