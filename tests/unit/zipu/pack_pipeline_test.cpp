@@ -217,7 +217,7 @@ TEST(PackPipeline, AnyFailureFailsTheRunAndEndsEveryThread) {
             source.m_nFaultAt = c.nAt;
             CPacked packed = Pack({"a.txt", "b.bin", "c.txt"}, source, nThreads, kChunk);
             EXPECT_FALSE(packed.m_bOk);
-            EXPECT_EQ(CountProcessThreads(), nThreadsBefore);
+            EXPECT_EQ(ThreadsSettledAt(nThreadsBefore), nThreadsBefore);
         }
     }
 }

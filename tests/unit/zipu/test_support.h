@@ -1,8 +1,10 @@
 // Shared helpers of the zip tests: payloads, temporary folders, thread counts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Deterministic payloads: noise that does not compress, and log-like text that does.
@@ -11,6 +13,18 @@ std::vector<uint8_t> TextBytes(size_t nSize, uint32_t nSeed);
 
 // Threads of this process right now, as the system lists them.
 int CountProcessThreads();
+
+// The thread count once it is down to nExpected, else after a second: the
+// system may still list a thread for a moment after it has been joined.
+inline int ThreadsSettledAt(int nExpected) {
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int nCount = CountProcessThreads();
+    while (nCount > nExpected && std::chrono::steady_clock::now() < tEnd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        nCount = CountProcessThreads();
+    }
+    return nCount;
+}
 
 // A fresh folder below the temporary folder, removed with its content at the end.
 class CTempFolder {

@@ -232,7 +232,7 @@ TEST_F(ZipuApi, UnreadableFileFailsRemovesTheArchiveAndEndsItsThreads) {
         s.nThreads = nThreads;
         EXPECT_EQ(PackWith(m_out / L"locked.zip", m_source.Path(), s), PZ_ERR_PACK) << nThreads;
         EXPECT_TRUE(ListFolder(m_out.Path()).empty()) << nThreads;
-        EXPECT_EQ(CountProcessThreads(), nThreadsBefore) << nThreads;
+        EXPECT_EQ(ThreadsSettledAt(nThreadsBefore), nThreadsBefore) << nThreads;
     }
     ::CloseHandle(hLock);
     EXPECT_EQ(PackWith(m_out / L"unlocked.zip", m_source.Path()), PZ_OK);
