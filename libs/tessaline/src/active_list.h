@@ -26,33 +26,20 @@ class CActiveList {
         m_buffer[m_nEnd++] = n;
     }
 
-    // Puts nCount entries from pNew in place of entries [nAt, nAt + nOld).
+    // Puts nCount entries from pNew in place of entries [nAt, nAt + nOld):
+    // the entries on the shorter side of them move by the difference.
     void Replace(size_t nAt, size_t nOld, const uint32_t* pNew, size_t nCount) {
-        if (nCount > nOld) {
-            const size_t nMore = nCount - nOld;
+        if (nCount != nOld) {
             const bool bFront = nAt < size() - nAt - nOld;
-            if (bFront ? m_nBegin < nMore : m_buffer.size() - m_nEnd < nMore)
-                Recentre(nMore);
+            if (nCount > nOld && (bFront ? m_nBegin : m_buffer.size() - m_nEnd) < nCount - nOld)
+                Recentre(nCount - nOld);
             uint32_t* const p = m_buffer.data();
-            if (bFront) {
-                std::memmove(p + m_nBegin - nMore, p + m_nBegin, nAt * sizeof(uint32_t));
-                m_nBegin -= nMore;
-            } else {
-                const size_t nFrom = m_nBegin + nAt + nOld;
-                std::memmove(p + nFrom + nMore, p + nFrom, (m_nEnd - nFrom) * sizeof(uint32_t));
-                m_nEnd += nMore;
-            }
-        } else if (nCount < nOld) {
-            const size_t nLess = nOld - nCount;
-            uint32_t* const p = m_buffer.data();
-            if (nAt < size() - nAt - nOld) {
-                std::memmove(p + m_nBegin + nLess, p + m_nBegin, nAt * sizeof(uint32_t));
-                m_nBegin += nLess;
-            } else {
-                const size_t nFrom = m_nBegin + nAt + nOld;
-                std::memmove(p + nFrom - nLess, p + nFrom, (m_nEnd - nFrom) * sizeof(uint32_t));
-                m_nEnd -= nLess;
-            }
+            // Entries [nFirst, nLast) of the buffer move by nShift.
+            const size_t nFirst = bFront ? m_nBegin : m_nBegin + nAt + nOld;
+            const size_t nLast = bFront ? m_nBegin + nAt : m_nEnd;
+            const ptrdiff_t nShift = (bFront ? -1 : 1) * (ptrdiff_t(nCount) - ptrdiff_t(nOld));
+            std::memmove(p + nFirst + nShift, p + nFirst, (nLast - nFirst) * sizeof(uint32_t));
+            (bFront ? m_nBegin : m_nEnd) += size_t(nShift);
         }
         if (nCount > 0)
             std::memcpy(m_buffer.data() + m_nBegin + nAt, pNew, nCount * sizeof(uint32_t));
