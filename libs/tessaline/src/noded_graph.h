@@ -14,7 +14,9 @@
 namespace tessaline {
 
 // Which region an input ring belongs to: the set word's bits (bit 0 = set B,
-// bit 1 = hole), so 0 = A, 1 = B, 2 = hole of A, 3 = hole of B.
+// bit 1 = hole), so 0 = A, 1 = B, 2 = hole of A, 3 = hole of B. The loops
+// over the regions are unrolled by a pragma: at -O2 GCC keeps them as
+// loops, and the steps that run them for every edge ran up to 15 % slower.
 enum { kRegionCount = 4 };
 
 // One straight input edge, directed as its ring runs. Input vertices are
@@ -52,11 +54,13 @@ struct CWideWinding {
 // Sets the windings of edge e in its bytes and returns true, or, when one
 // is beyond a byte, marks it kWideWinding and returns false.
 inline bool SetByteWindings(CNodedEdge& e, const int32_t* pWinding) {
+#pragma GCC unroll 4
     for (int r = 0; r < kRegionCount; ++r)
         if (pWinding[r] <= kWideWinding || pWinding[r] > 127) {
             e.winding[0] = kWideWinding;
             return false;
         }
+#pragma GCC unroll 4
     for (int r = 0; r < kRegionCount; ++r)
         e.winding[r] = int8_t(pWinding[r]);
     return true;
@@ -83,11 +87,13 @@ struct CNodedGraph {
     // Adds nSign times the windings of edge e to pWinding.
     void AddWindings(const CNodedEdge& e, int32_t* pWinding, int32_t nSign = 1) const {
         if (e.winding[0] != kWideWinding) {
+#pragma GCC unroll 4
             for (int r = 0; r < kRegionCount; ++r)
                 pWinding[r] += nSign * e.winding[r];
             return;
         }
         const int32_t* pWide = Wide(e).winding;
+#pragma GCC unroll 4
         for (int r = 0; r < kRegionCount; ++r)
             pWinding[r] += nSign * pWide[r];
     }

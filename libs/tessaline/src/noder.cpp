@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "always_inline.h"
 #include "parallel_parts.h"
 #include "radix_sort.h"
 #include "snap_exact.h"
@@ -65,6 +66,7 @@ bool InsideSegment(const CSegment& s, CPoint p) {
 }
 
 bool AllZero(const int32_t* winding) {
+#pragma GCC unroll 4
     for (int r = 0; r < kRegionCount; ++r)
         if (winding[r] != 0)
             return false;
@@ -740,9 +742,11 @@ void CNoder::FindHits() {
 // in sweep order) that the cells the segment passes, grown by nMargin,
 // list: outside its box a segment misses a pixel (the first test of
 // PixelContact), and most pixels of those cells are outside.
-template <class F> void CNoder::ForEachPixelInBox(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
+template <class F>
+TESSALINE_ALWAYS_INLINE inline void CNoder::ForEachPixelInBox(CPoint a, CPoint b, int32_t nMargin,
+                                                              F&& f) const {
     const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
-    m_pPixelGrid->ForEachCell(a, b, nMargin, [&](uint32_t nCell) {
+    m_pPixelGrid->ForEachCell(a, b, nMargin, [&](uint32_t nCell) TESSALINE_ALWAYS_INLINE {
         for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
             const CPoint p = m_arrCellPoints[k];
             // A cell lists its pixels in sweep order: none after this one
@@ -760,19 +764,28 @@ template <class F> void CNoder::ForEachPixelInBox(CPoint a, CPoint b, int32_t nM
 // bends, so a segment meets only the pixels on it, found in the cells it
 // passes. Along it they come in sweep order, the order of their numbers.
 void CNoder::FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels) {
+    // The list is used to its capacity with its length counted here: each
+    // push_back stores the list's end, a pointer that the compiler must
+    // assume may be one of the grid's, which it then loads again.
+    size_t nHits = hitPixels.size();
+    hitPixels.resize(std::max<size_t>(hitPixels.capacity(), 8));
     for (size_t i = nBegin; i < nEnd; ++i) {
         const CSegment& s = m_arrSegments[i];
-        const size_t nFirst = hitPixels.size();
+        const size_t nFirst = nHits;
         m_arrHitStart[i] = uint32_t(nFirst);
         // In locals: the stores below could otherwise change them.
         const CPoint a = s.a, b = s.b;
-        ForEachPixelInBox(a, b, 0, [&](CPoint p, uint32_t nPixel) {
-            if (p == a || p == b || Cross(a, b, p) == 0)
-                hitPixels.push_back(nPixel | kExactHit);
+        ForEachPixelInBox(a, b, 0, [&](CPoint p, uint32_t nPixel) TESSALINE_ALWAYS_INLINE {
+            if (p == a || p == b || Cross(a, b, p) == 0) {
+                if (nHits == hitPixels.size())
+                    hitPixels.resize(2 * nHits);
+                hitPixels[nHits++] = nPixel | kExactHit;
+            }
         });
-        SortSmall(hitPixels.data() + nFirst, hitPixels.data() + hitPixels.size(),
+        SortSmall(hitPixels.data() + nFirst, hitPixels.data() + nHits,
                   [](uint32_t h, uint32_t g) { return h < g; });
     }
+    hitPixels.resize(nHits);
 }
 
 // FindHits for segments [nBegin, nEnd) when some pixel is hot: their hits
@@ -780,32 +793,43 @@ void CNoder::FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& 
 // cornerTouches.
 void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                         CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits) {
+    // Counted here, as in FindPixelsOnSegments.
+    size_t nOut = hitPixels.size();
+    hitPixels.resize(std::max<size_t>(hitPixels.capacity(), 8));
     for (size_t i = nBegin; i < nEnd; ++i) {
         const CSegment& s = m_arrSegments[i];
-        m_arrHitStart[i] = uint32_t(hitPixels.size());
+        m_arrHitStart[i] = uint32_t(nOut);
         // hits keeps its length between segments and counts in nHits: a
-        // store per hit, where push_back was a call.
+        // store per hit, where push_back was a call. It holds the pixels
+        // inside the segment alone: every other pixel the segment meets lies
+        // in its box, so its place along is above a's and below b's.
         size_t nHits = 0;
+        uint32_t nPixelA = 0, nPixelB = 0;
         // In locals: the stores below could otherwise change them.
         const CPoint a = s.a, b = s.b;
         const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
-        ForEachPixelInBox(a, b, 1, [&](CPoint p, uint32_t nPixel) {
+        ForEachPixelInBox(a, b, 1, [&](CPoint p, uint32_t nPixel) TESSALINE_ALWAYS_INLINE {
             // A segment meets its own ends through their centres: only the
             // other pixels take the exact tests.
-            bool bExact = p == a || p == b;
-            if (!bExact) {
-                const EPixelContact eContact = PixelContact(a, b, p);
-                if (eContact != kMeetsPixel) {
-                    if (eContact == kTouchesCorner)
-                        cornerTouches.push_back({uint32_t(i), nPixel});
-                    return;
-                }
-                bExact = Cross(a, b, p) == 0;
-                if (!bExact && m_arrHot[nPixel])
-                    m_arrBent[i] = 1;
+            if (p == a) {
+                nPixelA = nPixel;
+                return;
             }
+            if (p == b) {
+                nPixelB = nPixel;
+                return;
+            }
+            const EPixelContact eContact = PixelContact(a, b, p);
+            if (eContact != kMeetsPixel) {
+                if (eContact == kTouchesCorner)
+                    cornerTouches.push_back({uint32_t(i), nPixel});
+                return;
+            }
+            const bool bExact = Cross(a, b, p) == 0;
+            if (!bExact && m_arrHot[nPixel])
+                m_arrBent[i] = 1;
             if (nHits == hits.size())
                 hits.resize(2 * nHits + 8);
             hits[nHits++] = {Int128(int64_t(p.x) - a.x) * dx + Int128(int64_t(p.y) - a.y) * dy,
@@ -813,9 +837,14 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         });
         SortSmall(hits.data(), hits.data() + nHits,
                   [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
+        if (nOut + nHits + 2 > hitPixels.size())
+            hitPixels.resize(2 * (nOut + nHits + 2));
+        hitPixels[nOut++] = nPixelA | kExactHit;
         for (size_t k = 0; k < nHits; ++k)
-            hitPixels.push_back(hits[k].nPixel);
+            hitPixels[nOut++] = hits[k].nPixel;
+        hitPixels[nOut++] = nPixelB | kExactHit;
     }
+    hitPixels.resize(nOut);
 }
 
 // A bent segment makes every pixel it meets hot, which bends the segments

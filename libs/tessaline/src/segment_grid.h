@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "always_inline.h"
 #include "block_cache.h"
 #include "parallel_parts.h"
 #include "snap_exact.h"
@@ -121,7 +122,8 @@ class CSegmentGrid {
     // touches when grown by nMargin in every direction. Short segments get
     // the cells of their box, long ones the cells along them column by
     // column. Returns whether it listed every cell of the (grown) box.
-    template <class F> bool ForEachCell(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
+    template <class F>
+    TESSALINE_ALWAYS_INLINE bool ForEachCell(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
         if (b.x < a.x)
             std::swap(a, b);
         const int64_t x0 = a.x, x1 = b.x, dx = x1 - x0, dy = int64_t(b.y) - a.y;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "always_inline.h"
 #include "exact.h"
 #include "gallop_search.h"
 #include "parallel_parts.h"
@@ -9,26 +10,12 @@
 
 namespace tessaline {
 
-bool IsInside(int nOperation, const int32_t* pWinding) {
-    // A set covers what its rings wind around and its hole rings do not.
-    const bool bA = pWinding[0] != 0 && pWinding[2] == 0;
-    const bool bB = pWinding[1] != 0 && pWinding[3] == 0;
-    switch (nOperation) {
-    case 1:
-        return bA || bB;
-    case 2:
-        return bA && bB;
-    case 3:
-        return bA && !bB;
-    default:
-        return bA != bB;
-    }
-}
-
-uint32_t CWindingSweep::TakeSlot(CPoint a, CPoint b, const int32_t* pWinding) {
+TESSALINE_ALWAYS_INLINE inline uint32_t CWindingSweep::TakeSlot(CPoint a, CPoint b, const int32_t* pWinding) {
     if (m_freeSlots.empty()) {
         m_slotEdges.push_back(CSlotEdge{a, b});
-        m_slotWindings.insert(m_slotWindings.end(), pWinding, pWinding + kRegionCount);
+        const size_t nAt = m_slotWindings.size();
+        m_slotWindings.resize(nAt + kRegionCount);
+        std::copy(pWinding, pWinding + kRegionCount, &m_slotWindings[nAt]);
         return uint32_t(m_slotEdges.size() - 1);
     }
     const uint32_t nSlot = m_freeSlots.back();

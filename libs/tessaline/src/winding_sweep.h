@@ -17,7 +17,22 @@ namespace tessaline {
 enum : uint8_t { kInsideRight = 1, kInsideLeft = 2 };
 
 // Operation codes of the merge: 1 A or B, 2 A and B, 3 A minus B, 4 A xor B.
-bool IsInside(int nOperation, const int32_t* pWinding);
+// Inline: the sweep asks it for every edge.
+inline bool IsInside(int nOperation, const int32_t* pWinding) {
+    // A set covers what its rings wind around and its hole rings do not.
+    const bool bA = pWinding[0] != 0 && pWinding[2] == 0;
+    const bool bB = pWinding[1] != 0 && pWinding[3] == 0;
+    switch (nOperation) {
+    case 1:
+        return bA || bB;
+    case 2:
+        return bA && bB;
+    case 3:
+        return bA && !bB;
+    default:
+        return bA != bB;
+    }
+}
 
 // Sweeps the arrangement's vertices in order, carrying the winding numbers
 // of the four regions from the edge below each vertex upwards through the
