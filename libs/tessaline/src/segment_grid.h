@@ -118,18 +118,20 @@ class CSegmentGrid {
                         r + 1 == m_rows.Count() ? INT64_MAX : m_rows.Start(r + 1)};
     }
 
-    // Calls f(cell) for a set of cells that holds every cell segment ab
-    // touches when grown by nMargin in every direction. Short segments get
-    // the cells of their box, long ones the cells along them column by
-    // column. Returns whether it listed every cell of the (grown) box.
+    // Calls f(cell) for a set of cells that holds every cell of segment
+    // ab's box that the segment touches when grown by nMargin in every
+    // direction (what the cells hold outside the box lies off the segment
+    // by more than a unit along one axis). Short segments get the cells of
+    // their box, long ones the cells along them column by column. Returns
+    // whether it listed every cell of the box.
     template <class F>
     TESSALINE_ALWAYS_INLINE bool ForEachCell(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
         if (b.x < a.x)
             std::swap(a, b);
         const int64_t x0 = a.x, x1 = b.x, dx = x1 - x0, dy = int64_t(b.y) - a.y;
         const int64_t yLow = std::min(a.y, b.y), yHigh = std::max(a.y, b.y);
-        const int32_t c0 = Column(x0 - nMargin), c1 = Column(x1 + nMargin);
-        const int32_t r0 = Row(yLow - nMargin), r1 = Row(yHigh + nMargin);
+        const int32_t c0 = Column(x0), c1 = Column(x1);
+        const int32_t r0 = Row(yLow), r1 = Row(yHigh);
         if (ListsBox(c0, c1, r0, r1, dx, dy)) {
             for (int32_t c = c0; c <= c1; ++c)
                 for (int32_t r = r0; r <= r1; ++r)
@@ -144,7 +146,7 @@ class CSegmentGrid {
             const int64_t xLowY = dy > 0 ? xl : xr, xHighY = dy > 0 ? xr : xl;
             const int64_t yl = a.y + int64_t(FloorDiv(Int128(xLowY - x0) * dy, dx));
             const int64_t yh = a.y - int64_t(FloorDiv(-Int128(xHighY - x0) * dy, dx));
-            const int32_t rl = Row(yl - nMargin), rh = Row(yh + nMargin);
+            const int32_t rl = Row(std::max(yl - nMargin, yLow)), rh = Row(std::min(yh + nMargin, yHigh));
             for (int32_t r = rl; r <= rh; ++r)
                 f(Cell(c, r));
         }
