@@ -10,18 +10,27 @@
 
 namespace tessaline {
 
-TESSALINE_ALWAYS_INLINE inline uint32_t CWindingSweep::TakeSlot(CPoint a, CPoint b, const int32_t* pWinding) {
+TESSALINE_ALWAYS_INLINE inline void CWindingSweep::AddWindings(const CNodedGraph& graph, const CNodedEdge& e,
+                                                               CWindings& w) {
+    if (e.winding[0] != kWideWinding) {
+        w += CWindings{e.winding[0], e.winding[1], e.winding[2], e.winding[3]};
+        return;
+    }
+    int32_t wide[kRegionCount] = {0, 0, 0, 0};
+    graph.AddWindings(e, wide);
+    w += CWindings{wide[0], wide[1], wide[2], wide[3]};
+}
+
+TESSALINE_ALWAYS_INLINE inline uint32_t CWindingSweep::TakeSlot(CPoint a, CPoint b, CWindings w) {
     if (m_freeSlots.empty()) {
         m_slotEdges.push_back(CSlotEdge{a, b});
-        const size_t nAt = m_slotWindings.size();
-        m_slotWindings.resize(nAt + kRegionCount);
-        std::copy(pWinding, pWinding + kRegionCount, &m_slotWindings[nAt]);
+        m_slotWindings.push_back(w);
         return uint32_t(m_slotEdges.size() - 1);
     }
     const uint32_t nSlot = m_freeSlots.back();
     m_freeSlots.pop_back();
     m_slotEdges[nSlot] = CSlotEdge{a, b};
-    std::copy(pWinding, pWinding + kRegionCount, &m_slotWindings[size_t(nSlot) * kRegionCount]);
+    m_slotWindings[nSlot] = w;
     return nSlot;
 }
 
@@ -80,7 +89,7 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
     // runs just right of the vertices swept and just left of the others,
     // crossing over from one side to the other just below the first
     // vertex: a vertical edge into that vertex from below is crossed there.
-    int32_t winding[kRegionCount] = {0, 0, 0, 0};
+    CWindings winding = {0, 0, 0, 0};
     const CNodedEdge* pRising = nullptr;
     if (nEdge > 0) {
         const CNodedEdge& last = edges[nEdge - 1]; // the straight-up edge comes last at its vertex
@@ -90,10 +99,10 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
     for (uint32_t e : starting) {
         const CPoint a = vertices[edges[e].nFrom], b = vertices[edges[e].nTo];
         if (pRising && Orient(a, b, vertices[nFirst]) <= 0) {
-            graph.AddWindings(*pRising, winding);
+            AddWindings(graph, *pRising, winding);
             pRising = nullptr;
         }
-        graph.AddWindings(edges[e], winding);
+        AddWindings(graph, edges[e], winding);
         m_active.push_back(TakeSlot(a, b, winding));
     }
     size_t nHint = 0;
@@ -112,12 +121,7 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
             m_freeSlots.push_back(m_active[nHigh]);
             ++nHigh;
         }
-        if (nLow == 0) {
-            std::fill(winding, winding + kRegionCount, 0);
-        } else {
-            const int32_t* pAbove = &m_slotWindings[size_t(m_active[nLow - 1]) * kRegionCount];
-            std::copy(pAbove, pAbove + kRegionCount, winding);
-        }
+        winding = nLow == 0 ? CWindings{0, 0, 0, 0} : m_slotWindings[m_active[nLow - 1]];
 
         // Edges leaving the vertex, lowest first: each one's right side is
         // what lies above the previous one.
@@ -125,7 +129,7 @@ void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFi
         bool bRight = IsInside(nOperation, winding);
         for (; nEdge < edges.size() && edges[nEdge].nFrom == v; ++nEdge) {
             const CNodedEdge& edge = edges[nEdge];
-            graph.AddWindings(edge, winding);
+            AddWindings(graph, edge, winding);
             const bool bLeft = IsInside(nOperation, winding);
             sides[nEdge] = uint8_t((bRight ? kInsideRight : 0) | (bLeft ? kInsideLeft : 0));
             bRight = bLeft;

@@ -17,8 +17,9 @@ namespace tessaline {
 enum : uint8_t { kInsideRight = 1, kInsideLeft = 2 };
 
 // Operation codes of the merge: 1 A or B, 2 A and B, 3 A minus B, 4 A xor B.
-// Inline: the sweep asks it for every edge.
-inline bool IsInside(int nOperation, const int32_t* pWinding) {
+// pWinding: the four regions' windings, as an array or anything indexed
+// like one. Inline: the sweep asks it for every edge.
+template <class Windings> inline bool IsInside(int nOperation, const Windings& pWinding) {
     // A set covers what its rings wind around and its hole rings do not.
     const bool bA = pWinding[0] != 0 && pWinding[2] == 0;
     const bool bB = pWinding[1] != 0 && pWinding[3] == 0;
@@ -51,9 +52,16 @@ class CWindingSweep {
     // edges in starting crossing the line before nFirst, lowest first.
     void Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFirst, uint32_t nEnd, size_t nEdge,
                const CArray<uint32_t>& starting, std::vector<uint8_t>& sides);
+    // The windings of the four regions, in one register: kept in an array,
+    // each edge's four windings were stored one at a time and the slot's
+    // copy then read them at once, which the processor cannot forward
+    // from the stores (the sweep ran 7 % slower so).
+    typedef int32_t CWindings __attribute__((vector_size(16)));
+    static void AddWindings(const CNodedGraph& graph, const CNodedEdge& e, CWindings& w);
+
     // A slot holding an edge's ends and the windings above it: a free one,
     // else a new one.
-    uint32_t TakeSlot(CPoint a, CPoint b, const int32_t* pWinding);
+    uint32_t TakeSlot(CPoint a, CPoint b, CWindings w);
 
     // The edges crossing the sweep line live in slots reused as edges end,
     // and the active list holds slot numbers: the search for a vertex's
@@ -63,11 +71,11 @@ class CWindingSweep {
         CPoint a; // sweep-smaller end
         CPoint b;
     };
-    CActiveList m_active;           // slots of the non-vertical edges crossing the sweep line, lowest first
-    CArray<uint32_t> m_entering;    // slots of the edges leaving the current vertex, to insert
-    CArray<CSlotEdge> m_slotEdges;  // by slot: its edge's ends
-    CArray<int32_t> m_slotWindings; // by slot: kRegionCount windings above its edge
-    CArray<uint32_t> m_freeSlots;   // slots of the edges that have ended
+    CActiveList m_active;             // slots of the non-vertical edges crossing the sweep line, lowest first
+    CArray<uint32_t> m_entering;      // slots of the edges leaving the current vertex, to insert
+    CArray<CSlotEdge> m_slotEdges;    // by slot: its edge's ends
+    CArray<CWindings> m_slotWindings; // by slot: the windings above its edge
+    CArray<uint32_t> m_freeSlots;     // slots of the edges that have ended
 };
 
 } // namespace tessaline
