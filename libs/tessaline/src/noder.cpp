@@ -1049,21 +1049,26 @@ void CNoder::Build(CNodedGraph& graph) {
             uint64_t* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
             SortSmall(pBegin, pEnd, [](uint64_t p, uint64_t q) { return p < q; });
             for (uint64_t* p = pBegin; p != pEnd;) {
-                CNodedEdge e = {uint32_t(u), PieceTo(*p), {0, 0, 0, 0}};
+                const uint32_t nTo = PieceTo(*p);
                 int32_t winding[kRegionCount] = {0, 0, 0, 0};
-                for (; p != pEnd && PieceTo(*p) == e.nTo; ++p)
+                for (; p != pEnd && PieceTo(*p) == nTo; ++p)
                     AddWindings(PieceSource(*p), winding);
                 if (AllZero(winding))
                     continue;
+                // Set where it stays: its windings are stored a byte at a
+                // time, and a copy would read them back at once, which the
+                // processor cannot forward from the stores.
+                CNodedEdge& e = pOut[nCount++];
+                e.nFrom = uint32_t(u);
+                e.nTo = nTo;
                 // A run lists its wide windings on its own, in order.
                 if (!SetByteWindings(e, winding))
                     parts[k].wide.push_back(CNodedGraph::WideWinding(e, winding));
-                pOut[nCount++] = e;
                 newIndex[u + 1] = 1;
-                if (e.nTo < firsts[k + 1])
-                    newIndex[e.nTo + 1] = 1;
+                if (nTo < firsts[k + 1])
+                    newIndex[nTo + 1] = 1;
                 else
-                    parts[k].farEnds.push_back(e.nTo);
+                    parts[k].farEnds.push_back(nTo);
             }
         }
         counts[k] = nCount;
