@@ -13,20 +13,25 @@ const double kPi = 3.14159265358979323846;
 // Rounding a vertex to the grid moves a chord by up to this much.
 const double kGridError = 0.7072;
 
-// Arcs are only accepted when every point they reach is within 32 bits, so
-// only the last bit of floating point error can push a chord end out.
+} // namespace
+
+// Written out: std::round is a call into the C library without SSE4.1, two
+// for every chord end. Within the plane, less its integer part a value's
+// fraction is exact, and halves go away from zero as std::round takes
+// them. Arcs are only accepted when every point they reach is within 32
+// bits, so only the last bit of floating point error can push a chord end
+// out, and it is then clamped.
 int32_t RoundToGrid(double d) {
-    const double dRounded = std::round(d);
-    if (!(dRounded > double(INT32_MIN))) {
+    if (!(d > double(INT32_MIN) + 0.5)) {
         return INT32_MIN;
     }
-    if (!(dRounded < double(INT32_MAX))) {
+    if (!(d < double(INT32_MAX) - 0.5)) {
         return INT32_MAX;
     }
-    return static_cast<int32_t>(dRounded);
+    const int64_t nWhole = static_cast<int64_t>(d); // towards zero
+    const double dFraction = d - double(nWhole);
+    return static_cast<int32_t>(nWhole + (dFraction >= 0.5) - (dFraction <= -0.5));
 }
-
-} // namespace
 
 CArcFlattener::CArcFlattener(double dTolerance) : m_dTolerance(dTolerance) {
     // Leave room for the grid rounding of the vertices where the tolerance
@@ -141,9 +146,14 @@ void CArcFlattener::ChordSteps(const CArcShape& arc, std::vector<double>& steps)
 void CArcFlattener::AppendChords(const std::vector<double>& steps, CPoint ptCentre, CPoint ptTo,
                                  std::vector<CPoint>& points) {
     for (size_t i = 0; i + 1 < steps.size(); i += 2) {
-        const CPoint pt{RoundToGrid(ptCentre.x + steps[i]), RoundToGrid(ptCentre.y + steps[i + 1])};
-        if (points.empty() || points.back() != pt) {
-            points.push_back(pt);
+        const int32_t x = RoundToGrid(ptCentre.x + steps[i]), y = RoundToGrid(ptCentre.y + steps[i + 1]);
+        if (points.empty() || points.back().x != x || points.back().y != y) {
+            // Coordinates stored one by one where they stay: a point put
+            // together on the stack and copied whole was read back at once
+            // from two stores, which the processor cannot forward.
+            points.emplace_back();
+            points.back().x = x;
+            points.back().y = y;
         }
     }
     points.push_back(ptTo);

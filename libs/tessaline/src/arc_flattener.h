@@ -28,6 +28,10 @@ struct CArcShape {
     }
 };
 
+// The grid point nearest to d as std::round gives it (halves away from
+// zero), clamped to the 32-bit range; NaN gives INT32_MIN.
+int32_t RoundToGrid(double d);
+
 class CArcFlattener {
   public:
     // dTolerance: largest distance of a chord from its arc, in coordinate

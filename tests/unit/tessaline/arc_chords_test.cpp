@@ -1,8 +1,10 @@
 #include "arc_chords.h"
+#include "arc_flattener.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -75,6 +77,49 @@ TEST(ArcChords, RememberedArcsGiveTheSamePointsAsFreshOnes) {
             EXPECT_LE(got.size() - 1, nCount);
         }
     }
+}
+
+// Chord ends were rounded by std::round, then clamped; the written-out
+// rounding must give the very same grid points, or every arc moves.
+TEST(ArcChords, RoundToGridRoundsAsStdRoundDoes) {
+    const auto reference = [](double d) {
+        const double dRounded = std::round(d);
+        if (!(dRounded > double(INT32_MIN)))
+            return INT32_MIN;
+        if (!(dRounded < double(INT32_MAX)))
+            return INT32_MAX;
+        return int32_t(dRounded);
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  -1.5,
+                                  2.5,
+                                  -2.5,
+                                  0.49999999999999994,
+                                  -0.49999999999999994,
+                                  std::nan(""),
+                                  INFINITY,
+                                  -INFINITY,
+                                  1e300,
+                                  -1e300};
+    for (const double dEdge : {double(INT32_MIN), double(INT32_MAX)})
+        for (double dOffset = -3; dOffset <= 3; dOffset += 0.25)
+            values.push_back(dEdge + dOffset);
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 200000; ++i) {
+        const double dWhole = double(int64_t(random() % (uint64_t(1) << 33)) - (int64_t(1) << 32));
+        const double dHalf = dWhole + 0.5;
+        // Halves, the doubles on either side of them, and values anywhere.
+        values.push_back(dHalf);
+        values.push_back(std::nextafter(dHalf, INFINITY));
+        values.push_back(std::nextafter(dHalf, -INFINITY));
+        values.push_back(std::ldexp(double(int64_t(random())), -int(random() % 64)));
+    }
+    for (const double d : values)
+        ASSERT_EQ(RoundToGrid(d), reference(d)) << std::hexfloat << d;
 }
 
 } // namespace
