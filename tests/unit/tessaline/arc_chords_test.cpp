@@ -80,10 +80,13 @@ TEST(ArcChords, RememberedArcsGiveTheSamePointsAsFreshOnes) {
 }
 
 // Chord ends were rounded by std::round, then clamped; the written-out
-// rounding must give the very same grid points, or every arc moves.
-TEST(ArcChords, RoundToGridRoundsAsStdRoundDoes) {
+// rounding must give the same grid points, halves away from zero. The
+// reference rounds by floor, which every C library gets right: the one
+// under Wine rounds 0.49999999999999994 up to 1 in std::round.
+TEST(ArcChords, RoundToGridRoundsHalvesAwayFromZero) {
     const auto reference = [](double d) {
-        const double dRounded = std::round(d);
+        const double dMagnitude = std::fabs(d), dFloor = std::floor(dMagnitude);
+        const double dRounded = std::copysign(dFloor + (dMagnitude - dFloor >= 0.5 ? 1 : 0), d);
         if (!(dRounded > double(INT32_MIN)))
             return INT32_MIN;
         if (!(dRounded < double(INT32_MAX)))
