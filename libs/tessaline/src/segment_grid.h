@@ -120,10 +120,10 @@ class CSegmentGrid {
 
     // Calls f(cell) for a set of cells that holds every cell of segment
     // ab's box that the segment touches when grown by nMargin in every
-    // direction (what the cells hold outside the box lies off the segment
-    // by more than a unit along one axis). Short segments get the cells of
-    // their box, long ones the cells along them column by column. Returns
-    // whether it listed every cell of the box.
+    // direction: a grid point outside the box is a unit or more beyond it
+    // along one axis, and its pixel misses the segment. Short segments get
+    // the cells of their box, long ones the cells along them column by
+    // column. Returns whether it listed every cell of the box.
     template <class F>
     TESSALINE_ALWAYS_INLINE bool ForEachCell(CPoint a, CPoint b, int32_t nMargin, F&& f) const {
         if (b.x < a.x)

@@ -17,12 +17,12 @@ namespace tessaline {
 enum : uint8_t { kInsideRight = 1, kInsideLeft = 2 };
 
 // Operation codes of the merge: 1 A or B, 2 A and B, 3 A minus B, 4 A xor B.
-// pWinding: the four regions' windings, as an array or anything indexed
-// like one. Inline: the sweep asks it for every edge.
-template <class Windings> inline bool IsInside(int nOperation, const Windings& pWinding) {
+// winding: the four regions' windings, an array or anything indexed like
+// one. Inline: the sweep asks it for every edge.
+template <class Windings> inline bool IsInside(int nOperation, const Windings& winding) {
     // A set covers what its rings wind around and its hole rings do not.
-    const bool bA = pWinding[0] != 0 && pWinding[2] == 0;
-    const bool bB = pWinding[1] != 0 && pWinding[3] == 0;
+    const bool bA = winding[0] != 0 && winding[2] == 0;
+    const bool bB = winding[1] != 0 && winding[3] == 0;
     switch (nOperation) {
     case 1:
         return bA || bB;
