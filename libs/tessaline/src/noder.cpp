@@ -409,7 +409,7 @@ template <class F> void CNoder::ForEachNearPair(size_t nFirstCell, size_t nEndCe
     // cell is the lowest of the boxes' overlap (they meet in each). s is
     // segment i, from nMinY to nMaxY; t is segment j.
     const auto taken = [&](uint32_t i, const CSegment& s, int32_t nMinY, int32_t nMaxY, uint32_t j,
-                           const CSegment& t, const CSegmentGrid::CCellBox& cell) {
+                           const CSegment& t, const CSegmentGrid::CCellBox& cell) TESSALINE_ALWAYS_INLINE {
         // The segments' boxes: a.x <= b.x always.
         if (t.a.x > s.b.x || s.a.x > t.b.x || std::min(t.a.y, t.b.y) > nMaxY ||
             nMinY > std::max(t.a.y, t.b.y))
@@ -439,21 +439,15 @@ template <class F> void CNoder::ForEachNearPair(size_t nFirstCell, size_t nEndCe
         if (pEnd - pBegin < 2)
             continue;
         const CSegmentGrid::CCellBox cell = m_grid.CellBox(nColumn, nRow);
-        // Most cells: every pair, the test of taken written out (through
-        // the lambda the pads' merges ran about 1 % slower).
+        // Most cells: every pair.
         if (size_t(pEnd - pBegin) < kSpanPairsFrom) {
             for (const uint32_t* p = pBegin; p != pEnd; ++p) {
                 const CSegment& s = m_arrSegments[*p];
                 const int32_t nMinY = std::min(s.a.y, s.b.y), nMaxY = std::max(s.a.y, s.b.y);
                 for (const uint32_t* q = p + 1; q != pEnd; ++q) {
                     const CSegment& t = m_arrSegments[*q];
-                    if (t.a.x > s.b.x || s.a.x > t.b.x || std::min(t.a.y, t.b.y) > nMaxY ||
-                        nMinY > std::max(t.a.y, t.b.y))
-                        continue;
-                    if (m_arrBoxListed[*p] && m_arrBoxListed[*q] &&
-                        !cell.Holds(std::max(s.a.x, t.a.x), std::max(nMinY, std::min(t.a.y, t.b.y))))
-                        continue;
-                    f(s, t);
+                    if (taken(*p, s, nMinY, nMaxY, *q, t, cell))
+                        f(s, t);
                 }
             }
             continue;
