@@ -430,9 +430,8 @@ void CMergeEngine::Merge(int nOperation, EOutputForm form, CRingList& result) {
     // Growing the input left room unused: give it back before the merge's
     // arrays take memory.
     m_blocks.Trim();
-    // The merge's big arrays reuse each other's memory, and its steps in
-    // parts the same threads; both go when the merge ends.
-    const CBlockCacheScope cache;
+    // The merge's steps in parts run on the same threads, which end with
+    // the merge.
     const CPartThreadsScope threads;
     const CArcFlattener flattener(m_settings.nArcTolerance > 0 ? m_settings.nArcTolerance
                                                                : kDefaultArcTolerance);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "block_cache.h"
 #include "block_store.h"
 #include "engine_types.h"
 
@@ -51,6 +52,10 @@ class CMergeEngine {
     enum { kSetB = 1, kHole = 2 };
 
   private:
+    // The merges' big arrays reuse each other's memory while the engine
+    // lives, and it goes back to the system with the engine: the worker
+    // sends its answer first, and a next merge starts on touched pages.
+    CBlockCacheScope m_cache;
     CBlockStore m_blocks; // the accepted ones
     bool m_bFailed;
     unsigned m_nParts;

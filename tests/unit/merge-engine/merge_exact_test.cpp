@@ -11,6 +11,9 @@
 #include <functional>
 
 #include "engine_runner.h"
+#ifndef MERGE_TEST_REFERENCE_ONLY
+#include "block_cache.h"
+#endif
 #include "job_oracle.h"
 #include "polygon_check/validity.h"
 #include "polygon_check/winding.h"
@@ -365,5 +368,46 @@ TEST(MergeExactTest, CircleCoversTheSameInEitherDirection) {
         EXPECT_NEAR(dCw, dCcw, 2 * kPi * 12345);
     }
 }
+
+#ifndef MERGE_TEST_REFERENCE_ONLY
+// A merge's arrays stay in the region while its engine lives, so that a
+// next merge reuses their pages, and go back to the system with the engine.
+TEST(MergeEngineMemory, AnEngineKeepsItsMergesMemoryUntilItGoes) {
+    namespace t = tessaline;
+    ASSERT_FALSE(t::BlockCacheStats().bHoldsMemory);
+    {
+        // A 32-bit process, or a sanitizer that cannot shadow the region,
+        // keeps big blocks on the heap.
+        const t::CBlockCacheScope probe;
+        void* p = t::AllocateBlock(t::kCachedBlockFrom);
+        const bool bRegion = t::BlockCacheStats().bHoldsMemory;
+        t::FreeBlock(p, t::kCachedBlockFrom);
+        if (!bRegion)
+            GTEST_SKIP() << "this build keeps big blocks on the heap";
+    }
+    {
+        t::CMergeEngine engine(1);
+        // 40,000 squares: arrays well above the cache's smallest block.
+        for (int32_t i = 0; i < 40000; ++i) {
+            const int32_t x = (i % 200) * 20, y = (i / 200) * 20;
+            const int32_t block[] = {0, x, y, x + 10, y, 0, x + 10, y + 10, 0, x, y + 10, 0};
+            ASSERT_TRUE(engine.AddBlock(block, sizeof(block) / sizeof(block[0])));
+        }
+        t::CRingList first;
+        engine.Merge(1, t::EOutputForm::Separate, first);
+        const t::CBlockCacheStats after = t::BlockCacheStats();
+        EXPECT_TRUE(after.bHoldsMemory);
+        EXPECT_GT(after.nTouchedBytes, size_t(4) << 20);
+        EXPECT_EQ(after.nLiveBytes, 0u);
+        // The next merge finds the pages it needs touched already.
+        t::CRingList second;
+        engine.Merge(1, t::EOutputForm::Separate, second);
+        EXPECT_EQ(t::BlockCacheStats().nTouchedBytes, after.nTouchedBytes);
+        EXPECT_EQ(first.RingCount(), 40000u);
+        EXPECT_EQ(second.points, first.points);
+    }
+    EXPECT_FALSE(t::BlockCacheStats().bHoldsMemory);
+}
+#endif
 
 } // namespace
