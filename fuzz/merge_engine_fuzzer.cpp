@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "merge_engine.h"
+#include "parallel_parts.h"
 #include "one_core.h"
 
 using namespace tessaline;
@@ -149,6 +150,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    // Parts asked for by number run one after another on this thread: ASan
+    // keeps memory for every thread that ever ran, and with threads for the
+    // parts of each input a run of twenty minutes reached the 2 GB limit.
+    const CPartsInTurnScope inTurn;
     FuzzedDataProvider data(pData, nSize);
     const int32_t nGrid = data.ConsumeIntegralInRange<int32_t>(2, 40);
     // Near the origin, or near the edge of the accepted range.

@@ -155,8 +155,17 @@ class CPartThreadsScope::CThreads {
 namespace {
 
 thread_local CPartThreadsScope* t_pScope = nullptr;
+thread_local bool t_bInTurn = false;
 
 } // namespace
+
+CPartsInTurnScope::CPartsInTurnScope() : m_bOuter(t_bInTurn) {
+    t_bInTurn = true;
+}
+
+CPartsInTurnScope::~CPartsInTurnScope() {
+    t_bInTurn = m_bOuter;
+}
 
 CPartThreadsScope::CPartThreadsScope() : m_pOuter(t_pScope) {
     t_pScope = this;
@@ -195,7 +204,10 @@ void RunParts(unsigned nParts, const std::function<void(unsigned)>& part) {
             errors[k] = std::current_exception();
         }
     };
-    if (nParts <= 1 || !CPartThreadsScope::Run(nParts, run)) {
+    if (t_bInTurn) {
+        for (unsigned k = 0; k < nParts; ++k)
+            run(k);
+    } else if (nParts <= 1 || !CPartThreadsScope::Run(nParts, run)) {
         std::vector<std::thread> threads;
         try {
             for (unsigned k = 1; k < nParts; ++k)

@@ -28,6 +28,22 @@ inline unsigned PartsFor(size_t nItems, size_t nMinItems) {
 // part's exception (by part number) after every part has ended.
 void RunParts(unsigned nParts, const std::function<void(unsigned)>& part);
 
+// While one lives on a thread, RunParts called there runs the parts one
+// after another on that thread, as it does when no thread can start: the
+// split and the answer are the same, without threads. For the fuzzers: a
+// sanitizer keeps memory for every thread that ever ran, and a fuzzer that
+// starts part threads for each of its inputs runs out of memory in the end.
+class CPartsInTurnScope {
+  public:
+    CPartsInTurnScope();
+    ~CPartsInTurnScope();
+    CPartsInTurnScope(const CPartsInTurnScope&) = delete;
+    CPartsInTurnScope& operator=(const CPartsInTurnScope&) = delete;
+
+  private:
+    bool m_bOuter;
+};
+
 // While a scope lives on a thread, RunParts called there hands the parts to
 // threads that wait for work from one call to the next, instead of starting
 // threads for every call: a merge runs a dozen steps in parts, and starting

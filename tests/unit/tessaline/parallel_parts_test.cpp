@@ -108,6 +108,39 @@ TEST(RunParts, PartsMayRunPartsOfTheirOwn) {
         EXPECT_EQ(runs[i], 1) << "outer part " << i / 3 << ", inner part " << i % 3;
 }
 
+// Under a scope of parts in turn, every part runs on the calling thread,
+// also inside a scope of part threads, an exception still waits for the
+// other parts, and the threads serve again once the scope has ended.
+TEST(RunParts, PartsInTurnRunOnTheCallingThread) {
+    const CPartThreadsScope threads;
+    const std::thread::id caller = std::this_thread::get_id();
+    {
+        const CPartsInTurnScope inTurn;
+        { const CPartsInTurnScope nested; }
+        std::vector<std::thread::id> ran(5);
+        std::vector<unsigned> order;
+        try {
+            RunParts(5, [&](unsigned k) {
+                ran[k] = std::this_thread::get_id();
+                order.push_back(k);
+                if (k == 2)
+                    throw std::runtime_error("two");
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "two");
+        }
+        EXPECT_EQ(order, (std::vector<unsigned>{0, 1, 2, 3, 4}));
+        for (const std::thread::id& id : ran)
+            EXPECT_EQ(id, caller);
+    }
+    std::vector<std::thread::id> ran(3);
+    RunParts(3, [&](unsigned k) { ran[k] = std::this_thread::get_id(); });
+    EXPECT_EQ(ran[0], caller);
+    EXPECT_NE(ran[1], caller);
+    EXPECT_NE(ran[2], caller);
+}
+
 // Lists of parts joined in order, short and long (the long ones are copied
 // in parts, each copy spanning one list or several), with empty lists among
 // them: the joined list is every element once, in part order, and each
