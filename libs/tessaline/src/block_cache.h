@@ -1,8 +1,8 @@
 // Memory for the engine's big arrays. A merge makes and frees hundreds of
 // megabytes of them, step after step, and the system heap hands every large
 // block out as fresh pages that fault in one by one (under Windows and Wine
-// always, natively above glibc's mmap threshold). While a merge runs, the
-// memory its arrays free is handed to the next ones instead.
+// always, natively above glibc's mmap threshold). While an engine lives,
+// the memory its merges' arrays free is handed to the next ones instead.
 #pragma once
 
 #include <cstddef>
