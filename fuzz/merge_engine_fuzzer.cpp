@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "merge_engine.h"
-#include "parallel_parts.h"
 #include "one_core.h"
+#include "parallel_parts.h"
 
 using namespace tessaline;
 
@@ -150,9 +150,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
-    // Parts asked for by number run one after another on this thread: ASan
-    // keeps memory for every thread that ever ran, and with threads for the
-    // parts of each input a run of twenty minutes reached the 2 GB limit.
+    // Parts asked for by number run in turn here (see CPartsInTurnScope).
     const CPartsInTurnScope inTurn;
     FuzzedDataProvider data(pData, nSize);
     const int32_t nGrid = data.ConsumeIntegralInRange<int32_t>(2, 40);

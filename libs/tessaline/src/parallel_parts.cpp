@@ -204,20 +204,18 @@ void RunParts(unsigned nParts, const std::function<void(unsigned)>& part) {
             errors[k] = std::current_exception();
         }
     };
-    if (t_bInTurn) {
-        for (unsigned k = 0; k < nParts; ++k)
-            run(k);
-    } else if (nParts <= 1 || !CPartThreadsScope::Run(nParts, run)) {
+    if (nParts <= 1 || t_bInTurn || !CPartThreadsScope::Run(nParts, run)) {
         std::vector<std::thread> threads;
         try {
-            for (unsigned k = 1; k < nParts; ++k)
+            for (unsigned k = 1; k < nParts && !t_bInTurn; ++k)
                 threads.emplace_back(run, k);
         } catch (...) {
-            // No thread to be had: the parts not started run here.
-            for (unsigned k = unsigned(threads.size()) + 1; k < nParts; ++k)
-                run(k);
+            // Fewer threads than parts: the rest run here, below.
         }
         run(0);
+        // The parts no thread took (none to be had, or parts in turn).
+        for (unsigned k = unsigned(threads.size()) + 1; k < nParts; ++k)
+            run(k);
         for (std::thread& thread : threads)
             thread.join();
     }
