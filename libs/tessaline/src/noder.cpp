@@ -155,7 +155,7 @@ class CNoder {
     bool FindDefects(const CNodedGraph& graph);
     void SetPixels();
     void FindHits();
-    template <class F> void ForEachPixelInBox(CPoint a, CPoint b, int32_t nMargin, F&& f) const;
+    template <class F> void ForEachPixelInBox(size_t i, CPoint a, CPoint b, int32_t nMargin, F&& f) const;
     void FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels);
     void FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                     CArray<std::pair<uint32_t, uint32_t>>& cornerTouches, CArray<CHit>& hits);
@@ -179,6 +179,11 @@ class CNoder {
     size_t m_nSegments = 0;         // the segments of the round, also once they are freed
     CArray<uint32_t> m_arrSources;  // their nSource, all that snapping needs of them
     CArray<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
+    // Each segment's box in m_grid when it spans a few cells (see
+    // SmallBoxOf; 0 for none), from IndexSegments to the end of FindHits;
+    // the box's first cell is in m_arrHitStart until FindHits writes the
+    // segment's start there.
+    CArray<uint8_t> m_arrBoxShape;
     CSegmentGrid m_grid;
     CCellBuckets m_segmentCells;
 
@@ -387,6 +392,14 @@ void CNoder::IndexSegments() {
     std::nth_element(arrLength.begin(), arrLength.begin() + arrLength.size() / 2, arrLength.end());
     m_grid.Size(arrX, arrY, n, arrLength[arrLength.size() / 2] / 2);
     m_arrBoxListed.resize(n);
+    m_arrBoxShape.resize(n);
+    m_arrHitStart.resize(n + 1);
+    // Most segments span a box of a few cells: found once, and listed from
+    // it by both passes of the count and by FindHits.
+    RunParts(Parts(), [&](unsigned k) {
+        for (size_t i = n * k / Parts(), nEnd = n * (k + 1) / Parts(); i < nEnd; ++i)
+            m_arrBoxShape[i] = m_grid.SmallBoxOf(m_arrSegments[i].a, m_arrSegments[i].b, m_arrHitStart[i]);
+    });
     const auto window = [&](size_t nBegin, size_t nEnd) {
         int32_t nMinX = INT32_MAX, nMaxX = INT32_MIN;
         for (size_t i = nBegin; i < nEnd; ++i) {
@@ -396,7 +409,12 @@ void CNoder::IndexSegments() {
         return m_grid.CellsOfColumns(nMinX, nMaxX);
     };
     m_segmentCells.Build(m_grid.CellCount(), n, Parts(), window, [&](size_t i, auto&& emit) {
-        m_arrBoxListed[i] = m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
+        if (m_arrBoxShape[i] != 0) {
+            m_arrBoxListed[i] = 1;
+            m_grid.ForEachCellOfBox(m_arrHitStart[i], m_arrBoxShape[i], emit);
+        } else {
+            m_arrBoxListed[i] = m_grid.ForEachCell(m_arrSegments[i].a, m_arrSegments[i].b, 0, emit);
+        }
     });
 }
 
@@ -730,6 +748,7 @@ void CNoder::FindHits() {
     m_arrHitStart[n] = uint32_t(m_arrHitPixels.size());
     m_pixelCells = CCellBuckets();
     CArray<CPoint>().swap(m_arrCellPoints);
+    CArray<uint8_t>().swap(m_arrBoxShape);
 }
 
 // Calls f(p, nPixel) for each pixel p in the box of segment ab (a before b
@@ -737,10 +756,10 @@ void CNoder::FindHits() {
 // list: outside its box a segment misses a pixel (the first test of
 // PixelContact), and most pixels of those cells are outside.
 template <class F>
-TESSALINE_ALWAYS_INLINE inline void CNoder::ForEachPixelInBox(CPoint a, CPoint b, int32_t nMargin,
+TESSALINE_ALWAYS_INLINE inline void CNoder::ForEachPixelInBox(size_t i, CPoint a, CPoint b, int32_t nMargin,
                                                               F&& f) const {
     const int32_t nLowY = std::min(a.y, b.y), nHighY = std::max(a.y, b.y);
-    m_pPixelGrid->ForEachCell(a, b, nMargin, [&](uint32_t nCell) TESSALINE_ALWAYS_INLINE {
+    const auto cell = [&](uint32_t nCell) TESSALINE_ALWAYS_INLINE {
         for (uint32_t k = m_pixelCells.arrStart[nCell]; k != m_pixelCells.arrStart[nCell + 1]; ++k) {
             const CPoint p = m_arrCellPoints[k];
             // A cell lists its pixels in sweep order: none after this one
@@ -751,7 +770,11 @@ TESSALINE_ALWAYS_INLINE inline void CNoder::ForEachPixelInBox(CPoint a, CPoint b
                 continue;
             f(p, m_pixelCells.arrItems[k]);
         }
-    });
+    };
+    if (m_pPixelGrid == &m_grid && m_arrBoxShape[i] != 0)
+        m_grid.ForEachCellOfBox(m_arrHitStart[i], m_arrBoxShape[i], cell);
+    else
+        m_pPixelGrid->ForEachCell(a, b, nMargin, cell);
 }
 
 // FindHits for segments [nBegin, nEnd) when no pixel is hot: no segment
@@ -766,10 +789,9 @@ void CNoder::FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& 
     for (size_t i = nBegin; i < nEnd; ++i) {
         const CSegment& s = m_arrSegments[i];
         const size_t nFirst = nHits;
-        m_arrHitStart[i] = uint32_t(nFirst);
         // In locals: the stores below could otherwise change them.
         const CPoint a = s.a, b = s.b;
-        ForEachPixelInBox(a, b, 0, [&](CPoint p, uint32_t nPixel) TESSALINE_ALWAYS_INLINE {
+        ForEachPixelInBox(i, a, b, 0, [&](CPoint p, uint32_t nPixel) TESSALINE_ALWAYS_INLINE {
             if (p == a || p == b || Cross(a, b, p) == 0) {
                 if (nHits == hitPixels.size())
                     hitPixels.resize(2 * nHits);
@@ -778,6 +800,7 @@ void CNoder::FindPixelsOnSegments(size_t nBegin, size_t nEnd, CArray<uint32_t>& 
         });
         SortSmall(hitPixels.data() + nFirst, hitPixels.data() + nHits,
                   [](uint32_t h, uint32_t g) { return h < g; });
+        m_arrHitStart[i] = uint32_t(nFirst); // no longer the box's first cell
     }
     hitPixels.resize(nHits);
 }
@@ -792,7 +815,6 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
     hitPixels.resize(std::max<size_t>(hitPixels.capacity(), 8));
     for (size_t i = nBegin; i < nEnd; ++i) {
         const CSegment& s = m_arrSegments[i];
-        m_arrHitStart[i] = uint32_t(nOut);
         // hits keeps its length between segments and counts in nHits: a
         // store per hit, where push_back was a call. It holds the pixels
         // inside the segment alone: every other pixel the segment meets lies
@@ -804,7 +826,7 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         // A pixel's centre lies within half a unit of the segments through
         // it, so a margin of one unit finds it.
-        ForEachPixelInBox(a, b, 1, [&](CPoint p, uint32_t nPixel) TESSALINE_ALWAYS_INLINE {
+        ForEachPixelInBox(i, a, b, 1, [&](CPoint p, uint32_t nPixel) TESSALINE_ALWAYS_INLINE {
             // A segment meets its own ends through their centres: only the
             // other pixels take the exact tests.
             if (p == a) {
@@ -833,6 +855,7 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                   [](const CHit& h, const CHit& g) { return h.nAlong < g.nAlong; });
         if (nOut + nHits + 2 > hitPixels.size())
             hitPixels.resize(2 * (nOut + nHits + 2));
+        m_arrHitStart[i] = uint32_t(nOut); // no longer the box's first cell
         hitPixels[nOut++] = nPixelA | kExactHit;
         for (size_t k = 0; k < nHits; ++k)
             hitPixels[nOut++] = hits[k].nPixel;

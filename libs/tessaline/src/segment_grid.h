@@ -153,6 +153,29 @@ class CSegmentGrid {
         return false;
     }
 
+    // For steps that visit a segment's cells more than once: when the box
+    // of segment ab spans at most four cells (ForEachCell then lists them
+    // all), its first cell in nFirst and its shape, kBoxShape + (columns -
+    // 1) + 4 (rows - 1), as the result; else 0. Finding the columns and
+    // rows is most of the cost of listing a short segment's cells.
+    static const uint8_t kBoxShape = 1;
+    TESSALINE_ALWAYS_INLINE uint8_t SmallBoxOf(CPoint a, CPoint b, uint32_t& nFirst) const {
+        const int32_t c0 = Column(std::min(a.x, b.x)), c1 = Column(std::max(a.x, b.x));
+        const int32_t r0 = Row(std::min(a.y, b.y)), r1 = Row(std::max(a.y, b.y));
+        nFirst = Cell(c0, r0);
+        return int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= 4 ? uint8_t(kBoxShape + ((c1 - c0) | (r1 - r0) << 2))
+                                                         : 0;
+    }
+    // Calls f(cell) for the cells of a box from SmallBoxOf, as ForEachCell.
+    template <class F>
+    TESSALINE_ALWAYS_INLINE void ForEachCellOfBox(uint32_t nFirst, uint8_t nShape, F&& f) const {
+        const uint32_t nColumns = uint32_t(((nShape - kBoxShape) & 3) + 1),
+                       nRows = uint32_t(((nShape - kBoxShape) >> 2) + 1);
+        for (uint32_t c = 0; c < nColumns; ++c)
+            for (uint32_t r = 0; r < nRows; ++r)
+                f(nFirst + c * uint32_t(m_rows.Count()) + r);
+    }
+
   private:
     static bool ListsBox(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int64_t dx, int64_t dy) {
         return dx == 0 || dy == 0 || int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= 4;
