@@ -683,13 +683,25 @@ void CNoder::SetPixels() {
         return grid.CellsOfColumns(PointOfKey(m_arrPixelKeys[nBegin]).x,
                                    PointOfKey(m_arrPixelKeys[nEnd - 1]).x);
     };
-    m_pixelCells.Build(grid.CellCount(), m_arrPixelKeys.size(), nParts, window, [&](size_t i, auto&& emit) {
-        const CPoint p = PointOfKey(m_arrPixelKeys[i]);
-        emit(grid.Cell(grid.Column(p.x), grid.Row(p.y)));
+    // Each pixel's cell, found once for both passes of the count and kept
+    // in the array the points take next (one per pixel). The pixels come
+    // in sweep order: their column moves on with them, and only the row
+    // takes a search.
+    const size_t nPixels = m_arrPixelKeys.size();
+    m_arrCellPoints.resize(nPixels);
+    RunParts(nParts, [&](unsigned k) {
+        const size_t nBegin = nPixels * k / nParts, nEnd = nPixels * (k + 1) / nParts;
+        int32_t nColumn = nBegin < nEnd ? grid.Column(PointOfKey(m_arrPixelKeys[nBegin]).x) : 0;
+        for (size_t i = nBegin; i < nEnd; ++i) {
+            const CPoint p = PointOfKey(m_arrPixelKeys[i]);
+            nColumn = grid.ColumnFrom(nColumn, p.x);
+            m_arrCellPoints[i].x = int32_t(grid.Cell(nColumn, grid.Row(p.y)));
+        }
     });
+    m_pixelCells.Build(grid.CellCount(), nPixels, nParts, window,
+                       [&](size_t i, auto&& emit) { emit(uint32_t(m_arrCellPoints[i].x)); });
     // The points in cell order, read one after another by FindHits.
     const size_t nItems = m_pixelCells.arrItems.size();
-    m_arrCellPoints.resize(nItems);
     RunParts(nParts, [&](unsigned k) {
         for (size_t j = nItems * k / nParts, nEnd = nItems * (k + 1) / nParts; j < nEnd; ++j)
             m_arrCellPoints[j] = PointOfKey(m_arrPixelKeys[m_pixelCells.arrItems[j]]);

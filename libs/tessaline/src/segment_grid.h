@@ -42,6 +42,13 @@ class CGridAxis {
             ++k;
         return int32_t(k);
     }
+    // PartOf(v) for v at or above the start of part k: for values in order,
+    // whose part moves on with them.
+    int32_t PartFrom(int32_t k, int64_t v) const {
+        while (m_arrStart[size_t(k)] <= v)
+            ++k;
+        return k;
+    }
 
   private:
     // Unsplit, an axis is one part.
@@ -61,6 +68,7 @@ class CSegmentGrid {
     size_t CellCount() const { return size_t(m_columns.Count()) * size_t(m_rows.Count()); }
     int32_t Columns() const { return m_columns.Count(); }
     int32_t Column(int64_t x) const { return m_columns.PartOf(x); }
+    int32_t ColumnFrom(int32_t c, int64_t x) const { return m_columns.PartFrom(c, x); }
     int32_t Row(int64_t y) const { return m_rows.PartOf(y); }
     // Cells are numbered column by column, the sweep's order.
     uint32_t Cell(int32_t nColumn, int32_t nRow) const {
