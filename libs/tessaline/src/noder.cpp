@@ -212,7 +212,8 @@ class CNoder {
     CArray<uint64_t> m_arrRepairKeys;
 
     // The pixels each segment meets, in order along it: those of segment i
-    // are m_arrHitPixels[m_arrHitStart[i] .. m_arrHitStart[i + 1]).
+    // are m_arrHitPixels[m_arrHitStart[i] .. m_arrHitStart[i + 1]). Until
+    // FindHits, m_arrHitStart holds the first cells of the small boxes.
     CArray<uint32_t> m_arrHitStart;
     CArray<uint32_t> m_arrHitPixels;
     CArray<uint8_t> m_arrBent;

@@ -914,8 +914,61 @@ TEST(GridAxis, PartIsTheNumberOfBoundariesAtOrBelow) {
                     int32_t(std::upper_bound(bounds.begin(), bounds.end(), v) - bounds.begin());
                 ASSERT_EQ(axis.PartOf(v), nExpected) << "value " << v << ", min width " << nMinWidth;
             }
+            // Followed along values in order, from the part of the first.
+            std::sort(probes.begin(), probes.end());
+            int32_t nPart = axis.PartOf(probes[0]);
+            for (int64_t v : probes) {
+                nPart = axis.PartFrom(nPart, v);
+                ASSERT_EQ(nPart, axis.PartOf(v)) << "value " << v << ", min width " << nMinWidth;
+            }
         }
     }
+}
+
+// A segment's small box lists the cells ForEachCell lists, in its order,
+// with either margin, and it is kept for exactly the segments whose box
+// spans four cells or fewer: short and long segments at every angle, some
+// on the cells' edges, on a grid of uneven cells.
+TEST(SegmentGrid, SmallBoxListsTheCellsOfTheSegment) {
+    std::mt19937 random(17);
+    std::vector<int32_t> arrX, arrY;
+    for (int i = 0; i < 2000; ++i) {
+        arrX.push_back(int32_t(random() % 10000) * (i % 4 == 0 ? 7 : 1));
+        arrY.push_back(int32_t(random() % 10000));
+    }
+    std::sort(arrX.begin(), arrX.end());
+    std::sort(arrY.begin(), arrY.end());
+    CSegmentGrid grid;
+    grid.Size(arrX, arrY, 400, 50);
+    int nSmall = 0, nOther = 0;
+    for (int nTrial = 0; nTrial < 20000; ++nTrial) {
+        const int32_t nReach = nTrial % 3 == 0 ? 20000 : nTrial % 3 == 1 ? 800 : 3;
+        CPoint a{int32_t(random() % 70000), int32_t(random() % 10000)};
+        CPoint b{a.x + int32_t(random() % (nReach + 1)), a.y + int32_t(random() % (2 * nReach + 1)) - nReach};
+        if (nTrial % 7 == 0)
+            b.y = a.y; // along a row
+        if (a == b)
+            continue;
+        uint32_t nFirst = 0;
+        const uint8_t nShape = grid.SmallBoxOf(a, b, nFirst);
+        const int64_t nBoxCells = int64_t(grid.Column(b.x) - grid.Column(a.x) + 1) *
+                                  (grid.Row(std::max(a.y, b.y)) - grid.Row(std::min(a.y, b.y)) + 1);
+        ASSERT_EQ(nShape != 0, nBoxCells <= 4) << "trial " << nTrial;
+        if (nShape == 0) {
+            ++nOther;
+            continue;
+        }
+        ++nSmall;
+        std::vector<uint32_t> fromBox;
+        grid.ForEachCellOfBox(nFirst, nShape, [&](uint32_t nCell) { fromBox.push_back(nCell); });
+        for (const int32_t nMargin : {0, 1}) {
+            std::vector<uint32_t> cells;
+            EXPECT_TRUE(grid.ForEachCell(a, b, nMargin, [&](uint32_t nCell) { cells.push_back(nCell); }));
+            ASSERT_EQ(fromBox, cells) << "trial " << nTrial << ", margin " << nMargin;
+        }
+    }
+    EXPECT_GT(nSmall, 5000);
+    EXPECT_GT(nOther, 2000);
 }
 
 } // namespace
