@@ -2,6 +2,8 @@
 // point a crossing rounds to, and which pixels a segment passes through.
 #pragma once
 
+#include <cstdlib>
+
 #include "exact.h"
 
 namespace tessaline {
@@ -70,6 +72,18 @@ inline EPixelContact PixelContact(CPoint a, CPoint b, CPoint p) {
         return kMissesPixel;
     // Twice the cross product of (b - a) with each corner (p +- 1/2) - a.
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    // Those are f +- dx +- dy for twice the cross product f with p, and the
+    // line meets the open square exactly when |f| < |dx| + |dy|, misses the
+    // closed one when |f| is more. A board's segments are far shorter than
+    // 2^30, and then f fits 64 bits (p lies in the box).
+    const int64_t nWidth = std::abs(dx) + std::abs(dy);
+    if (nWidth < (int64_t(1) << 30)) {
+        const int64_t f = 2 * (dx * (int64_t(p.y) - a.y) - dy * (int64_t(p.x) - a.x));
+        if (f < nWidth && f > -nWidth)
+            return kMeetsPixel;
+        if (f > nWidth || f < -nWidth)
+            return kMissesPixel;
+    }
     const Int128 f = 2 * Cross(a, b, p);
     const Int128 lowerLeft = f - dx + dy, lowerRight = f - dx - dy;
     const Int128 upperLeft = f + dx + dy, upperRight = f + dx - dy;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -328,6 +329,73 @@ TEST(Noder, PixelsAreHalfOpen) {
             << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y << " at " << c.p.x << "," << c.p.y;
         EXPECT_EQ(PassesThroughPixel(c.b, c.a, c.p), c.bMeets) << "reversed";
     }
+}
+
+// How a segment meets a pixel, against the signs of the cross products
+// at the pixel's four corners: short and long segments (on both sides of
+// the 64-bit shortcut's 2^30), points in the box on, beside and near the
+// line and anywhere in the box, so that every kind of contact comes up.
+TEST(Noder, PixelContactAsTheCornersSay) {
+    std::mt19937 random(41);
+    const auto reference = [](CPoint a, CPoint b, CPoint p) {
+        if (p.x < std::min(a.x, b.x) || p.x > std::max(a.x, b.x) || p.y < std::min(a.y, b.y) ||
+            p.y > std::max(a.y, b.y))
+            return kMissesPixel;
+        // Twice the cross product at corner p + (sx, sy) / 2.
+        const auto at = [&](int sx, int sy) {
+            const Int128 dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+            return dx * (2 * (Int128(p.y) - a.y) + sy) - dy * (2 * (Int128(p.x) - a.x) + sx);
+        };
+        const Int128 corners[4] = {at(-1, -1), at(1, -1), at(-1, 1), at(1, 1)};
+        bool bAbove = false, bBelow = false;
+        for (const Int128 c : corners) {
+            bAbove = bAbove || c > 0;
+            bBelow = bBelow || c < 0;
+        }
+        if (bAbove && bBelow)
+            return kMeetsPixel;
+        if (corners[0] == 0) // the lower left corner is the pixel's own
+            return kMeetsPixel;
+        return corners[1] == 0 || corners[2] == 0 || corners[3] == 0 ? kTouchesCorner : kMissesPixel;
+    };
+    int nCounts[3] = {0, 0, 0};
+    for (int nTrial = 0; nTrial < 200000; ++nTrial) {
+        const int64_t nReach = nTrial % 4 == 0   ? 6
+                               : nTrial % 4 == 1 ? 1000
+                               : nTrial % 4 == 2 ? (int64_t(1) << 30) - 3
+                                                 : int64_t(1) << 31;
+        const auto coordinate = [&](int64_t nFrom) {
+            const int64_t v = nFrom + int64_t(random() % uint64_t(2 * nReach + 1)) - nReach;
+            return int32_t(std::max<int64_t>(kMin, std::min<int64_t>(kMax, v)));
+        };
+        const CPoint a{coordinate(0), coordinate(0)};
+        const CPoint b{coordinate(a.x), coordinate(a.y)};
+        if (a == b)
+            continue;
+        // A point on the line through a grid point near it, then moved by up
+        // to a unit.
+        const double t = double(random() % 1001) / 1000;
+        CPoint p{int32_t(std::llround(a.x + t * (double(b.x) - a.x))),
+                 int32_t(std::llround(a.y + t * (double(b.y) - a.y)))};
+        p.x = int32_t(
+            std::max<int64_t>(kMin, std::min<int64_t>(kMax, int64_t(p.x) + int64_t(random() % 3) - 1)));
+        p.y = int32_t(
+            std::max<int64_t>(kMin, std::min<int64_t>(kMax, int64_t(p.y) + int64_t(random() % 3) - 1)));
+        if (nTrial % 5 == 0) { // anywhere in the box, far from the line
+            const auto within = [&](int32_t u, int32_t v) {
+                const int64_t nLow = std::min(u, v), nSpan = std::abs(int64_t(u) - v);
+                return int32_t(nLow + int64_t(random() % (uint64_t(nSpan) + 1)));
+            };
+            p = CPoint{within(a.x, b.x), within(a.y, b.y)};
+        }
+        const EPixelContact eExpected = reference(a, b, p);
+        ++nCounts[eExpected];
+        ASSERT_EQ(PixelContact(a, b, p), eExpected)
+            << a.x << "," << a.y << " - " << b.x << "," << b.y << " at " << p.x << "," << p.y;
+    }
+    EXPECT_GT(nCounts[kMeetsPixel], 1000);
+    EXPECT_GT(nCounts[kMissesPixel], 1000);
+    EXPECT_GT(nCounts[kTouchesCorner], 100);
 }
 
 // A crossing rounds to the grid point whose pixel holds it, on boards
