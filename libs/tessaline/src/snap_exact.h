@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "always_inline.h"
 #include "exact.h"
 
 namespace tessaline {
@@ -64,7 +65,7 @@ CPoint RoundedCrossing(CPoint a, CPoint b, CPoint c, CPoint d, bool& bOnGrid);
 // belong to neighbouring pixels.
 enum EPixelContact { kMissesPixel, kMeetsPixel, kTouchesCorner };
 
-inline EPixelContact PixelContact(CPoint a, CPoint b, CPoint p) {
+TESSALINE_ALWAYS_INLINE inline EPixelContact PixelContact(CPoint a, CPoint b, CPoint p) {
     // The ends are grid points and the pixel's sides are not, so the
     // segment's box meets the pixel exactly when it holds p.
     if ((p.x < a.x && p.x < b.x) || (p.x > a.x && p.x > b.x) || (p.y < a.y && p.y < b.y) ||
