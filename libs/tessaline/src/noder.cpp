@@ -397,8 +397,9 @@ void CNoder::IndexSegments() {
     m_arrHitStart.resize(n + 1);
     // Most segments span a box of a few cells: found once, and listed from
     // it by both passes of the count and by FindHits.
-    RunParts(Parts(), [&](unsigned k) {
-        for (size_t i = n * k / Parts(), nEnd = n * (k + 1) / Parts(); i < nEnd; ++i)
+    const unsigned nParts = Parts();
+    RunParts(nParts, [&](unsigned k) {
+        for (size_t i = n * k / nParts, nEnd = n * (k + 1) / nParts; i < nEnd; ++i)
             m_arrBoxShape[i] = m_grid.SmallBoxOf(m_arrSegments[i].a, m_arrSegments[i].b, m_arrHitStart[i]);
     });
     const auto window = [&](size_t nBegin, size_t nEnd) {
@@ -409,7 +410,7 @@ void CNoder::IndexSegments() {
         }
         return m_grid.CellsOfColumns(nMinX, nMaxX);
     };
-    m_segmentCells.Build(m_grid.CellCount(), n, Parts(), window, [&](size_t i, auto&& emit) {
+    m_segmentCells.Build(m_grid.CellCount(), n, nParts, window, [&](size_t i, auto&& emit) {
         if (m_arrBoxShape[i] != 0) {
             m_arrBoxListed[i] = 1;
             m_grid.ForEachCellOfBox(m_arrHitStart[i], m_arrBoxShape[i], emit);

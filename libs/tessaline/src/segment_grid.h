@@ -37,13 +37,10 @@ class CGridAxis {
         // sentinel above every value ends the last slot's scan, so the scan
         // needs no bound of its own.
         const size_t t = std::min<size_t>(size_t(uint64_t(v - m_nFirst) >> m_nShift), m_arrSlot.size() - 1);
-        uint32_t k = m_arrSlot[t];
-        while (m_arrStart[k] <= v)
-            ++k;
-        return int32_t(k);
+        return PartFrom(int32_t(m_arrSlot[t]), v);
     }
-    // PartOf(v) for v at or above the start of part k: for values in order,
-    // whose part moves on with them.
+    // PartOf(v) for v at or above the start of part k, by a scan from k: for
+    // values in order, whose part moves on with them.
     int32_t PartFrom(int32_t k, int64_t v) const {
         while (m_arrStart[size_t(k)] <= v)
             ++k;
@@ -171,8 +168,7 @@ class CSegmentGrid {
         const int32_t c0 = Column(std::min(a.x, b.x)), c1 = Column(std::max(a.x, b.x));
         const int32_t r0 = Row(std::min(a.y, b.y)), r1 = Row(std::max(a.y, b.y));
         nFirst = Cell(c0, r0);
-        return int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= 4 ? uint8_t(kBoxShape + ((c1 - c0) | (r1 - r0) << 2))
-                                                         : 0;
+        return SmallBoxShape(c0, c1, r0, r1);
     }
     // Calls f(cell) for the cells of a box from SmallBoxOf, as ForEachCell.
     template <class F>
@@ -185,8 +181,14 @@ class CSegmentGrid {
     }
 
   private:
+    // The shape of the box of columns c0 .. c1 and rows r0 .. r1 when it
+    // holds at most four cells, else 0.
+    static uint8_t SmallBoxShape(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+        return int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= 4 ? uint8_t(kBoxShape + ((c1 - c0) | (r1 - r0) << 2))
+                                                         : 0;
+    }
     static bool ListsBox(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int64_t dx, int64_t dy) {
-        return dx == 0 || dy == 0 || int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= 4;
+        return dx == 0 || dy == 0 || SmallBoxShape(c0, c1, r0, r1) != 0;
     }
     int64_t ColumnStart(int32_t c) const { return m_columns.Start(c); }
 

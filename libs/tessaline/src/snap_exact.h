@@ -71,12 +71,12 @@ TESSALINE_ALWAYS_INLINE inline EPixelContact PixelContact(CPoint a, CPoint b, CP
     if ((p.x < a.x && p.x < b.x) || (p.x > a.x && p.x > b.x) || (p.y < a.y && p.y < b.y) ||
         (p.y > a.y && p.y > b.y))
         return kMissesPixel;
-    // Twice the cross product of (b - a) with each corner (p +- 1/2) - a.
+    // Twice the cross product of (b - a) with each corner (p +- 1/2) - a is
+    // f +- dx +- dy, f twice the one with p: the line meets the open square
+    // exactly when |f| < |dx| + |dy|, and misses the closed one when |f| is
+    // more. A board's segments are far shorter than 2^30, and then f fits
+    // 64 bits (p lies in the box); else, and on a corner, the corners decide.
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-    // Those are f +- dx +- dy for twice the cross product f with p, and the
-    // line meets the open square exactly when |f| < |dx| + |dy|, misses the
-    // closed one when |f| is more. A board's segments are far shorter than
-    // 2^30, and then f fits 64 bits (p lies in the box).
     const int64_t nWidth = std::abs(dx) + std::abs(dy);
     if (nWidth < (int64_t(1) << 30)) {
         const int64_t f = 2 * (dx * (int64_t(p.y) - a.y) - dy * (int64_t(p.x) - a.x));
