@@ -29,7 +29,7 @@ uint32_t CKeyholeWriter::Following(const CResultRings& rings, uint32_t nPos) con
 // at a vertex), or the place of the touching ring.
 uint32_t CKeyholeWriter::FindTarget(const CArray<CPoint>& vertices, const CResultRings& rings,
                                     const CRingNesting& nesting, uint32_t nHole) const {
-    const uint32_t nOutline = nesting.outlines[nHole];
+    const uint32_t nOutline = rings.outlines[nHole];
     const uint32_t nVertex = nesting.cutTo[nHole];
     const CPoint ptToward = vertices[rings.vertices[nesting.cutFrom[nHole]]];
     uint32_t nFallback = kNone;
@@ -42,7 +42,7 @@ uint32_t CKeyholeWriter::FindTarget(const CArray<CPoint>& vertices, const CResul
             }
             continue;
         }
-        if (nesting.outlines[m_ringOf[nPos]] != nOutline) {
+        if (rings.outlines[m_ringOf[nPos]] != nOutline) {
             continue;
         }
         if (nFallback == kNone) {
@@ -83,7 +83,7 @@ void CKeyholeWriter::Write(const CArray<CPoint>& vertices, const CResultRings& r
     // Both halves of each cut: 2c leaves the hole, 2c+1 comes back to it.
     m_halfAt.clear();
     for (size_t r = 0; r < nRings; ++r) {
-        const uint32_t nOutline = nesting.outlines[r];
+        const uint32_t nOutline = rings.outlines[r];
         if (!rings.holes[r] || nOutline == kNone || nOutline == r || !keep[nOutline] ||
             nesting.cutTo[r] == kNone) {
             continue;
@@ -129,7 +129,7 @@ void CKeyholeWriter::Write(const CArray<CPoint>& vertices, const CResultRings& r
     // and the two ends of every cut, at most.
     size_t nPoints = m_halfAt.size(), nOutlines = 0;
     for (size_t r = 0; r < nRings; ++r) {
-        const uint32_t nOutline = nesting.outlines[r];
+        const uint32_t nOutline = rings.outlines[r];
         if (nOutline < nRings && keep[nOutline]) {
             nPoints += rings.RingEnd(r) - rings.RingBegin(r);
             nOutlines += rings.holes[r] ? 0 : 1;

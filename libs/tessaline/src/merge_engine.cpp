@@ -177,6 +177,7 @@ struct CTopology {
     unsigned nParts = 0; // the noder's parts (0: by the job and the cores)
     CNodedGraph graph;
     std::vector<uint8_t> sides;
+    CArray<uint32_t> under;
     CResultRings rings;
 
     // Takes the edges: they are freed once the noder has read them.
@@ -188,8 +189,8 @@ struct CTopology {
     // The same for the edges of several lists, as if joined in order.
     void Compute(std::vector<CArray<CInputEdge>>&& lists, int nOperation) {
         NodeEdges(std::move(lists), graph, nParts);
-        CWindingSweep().Run(graph, nOperation, sides, nParts);
-        CRingBuilder().Build(graph, sides, rings, nParts);
+        CWindingSweep().Run(graph, nOperation, sides, under, nParts);
+        CRingBuilder().Build(graph, sides, under, rings, nParts);
     }
 
     void RingPoints(size_t i, std::vector<CPoint>& points) const {
@@ -268,10 +269,8 @@ CArray<uint8_t> RingsOffsetAway(const CTopology& topology, int32_t nOffset, doub
         bOutlinesAway = bOutlinesAway || (away[i] && !bHoles);
     }
     if (bOutlinesAway) {
-        CRingNesting nesting;
-        CRingNester().Nest(vertices, rings, nesting);
         for (size_t i = 0; i < rings.RingCount(); ++i)
-            if (rings.holes[i] && nesting.outlines[i] < rings.RingCount() && away[nesting.outlines[i]])
+            if (rings.holes[i] && away[rings.outlines[i]])
                 away[i] = 1;
     }
     return away;
@@ -302,8 +301,6 @@ void ApplyOffset(CTopology& topology, int32_t nOffset, const CArcFlattener& flat
 void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRingList& result) {
     const CResultRings& rings = topology.rings;
     const CArray<CPoint>& vertices = topology.graph.vertices;
-    CRingNesting nesting;
-    CRingNester().Nest(vertices, rings, nesting, topology.nParts);
 
     // Outlines are measured by their own area, holes not taken off.
     CArray<uint8_t> keep(rings.RingCount(), 1);
@@ -316,14 +313,16 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
         }
     }
     if (form == EOutputForm::Keyholes) {
+        CRingNesting nesting;
+        CRingNester().Nest(vertices, rings, nesting, topology.nParts);
         CKeyholeWriter().Write(vertices, rings, nesting, keep, result);
         return;
     }
     // Holes grouped by their outline, each outline followed by its holes.
     CArray<uint32_t> starts(rings.RingCount() + 1, 0), holes;
     for (size_t i = 0; i < rings.RingCount(); ++i) {
-        if (rings.holes[i] && nesting.outlines[i] < rings.RingCount()) {
-            ++starts[nesting.outlines[i] + 1];
+        if (rings.holes[i] && rings.outlines[i] != i) {
+            ++starts[rings.outlines[i] + 1];
         }
     }
     for (size_t i = 0; i < rings.RingCount(); ++i) {
@@ -333,8 +332,8 @@ void Finish(const CTopology& topology, int32_t nMinArea, EOutputForm form, CRing
     {
         CArray<uint32_t> fill(starts.begin(), starts.end() - 1);
         for (size_t i = 0; i < rings.RingCount(); ++i) {
-            if (rings.holes[i] && nesting.outlines[i] < rings.RingCount()) {
-                holes[fill[nesting.outlines[i]]++] = static_cast<uint32_t>(i);
+            if (rings.holes[i] && rings.outlines[i] != i) {
+                holes[fill[rings.outlines[i]]++] = static_cast<uint32_t>(i);
             }
         }
     }

@@ -125,11 +125,14 @@ template <class RingsOf> void JoinRings(CResultRings& out, unsigned nParts, Ring
 // a link and an edge for each step.
 struct CRingBuilder::CPathWalk {
     CArray<uint32_t> path;
+    CArray<uint32_t> arriving; // per place on the path but the first: the edge walked to it
     CBranchPlaces places;
+    uint32_t nFirstNumber = 0;   // the number of the walk's first ring
+    CArray<uint32_t> firstEdges; // per ring of the walk, as m_firstEdges
 };
 
-void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, CResultRings& rings,
-                         unsigned nParts) {
+void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides,
+                         const CArray<uint32_t>& under, CResultRings& rings, unsigned nParts) {
     const CArray<CPoint>& vertices = graph.vertices;
     const CArray<CNodedEdge>& edges = graph.edges;
     const size_t nVertices = vertices.size();
@@ -208,12 +211,15 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
     m_starts = CArray<uint32_t>();
     rings.Clear();
     const size_t nEdges = edges.size();
+    m_ringNumbers.resize(nEdges);
     if (nParts == 1) {
         rings.vertices.reserve(nResultEdges);
         CPathWalk walk;
         for (uint32_t e0 = 0; e0 < nEdges; ++e0)
             if (IsResult(sides[e0]) && m_next[e0] != kWalked)
                 WalkCycle(graph, sides, e0, walk, rings);
+        m_firstEdges.swap(walk.firstEdges);
+        FindOutlines(sides, under, {0, kNoEdge}, {0, rings.RingCount()}, rings);
         return;
     }
     const auto firstEdge = [&](unsigned k) { return uint32_t(nEdges * k / nParts); };
@@ -221,6 +227,7 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
         std::vector<uint32_t> cycles; // the lowest edge of each
         size_t nCycleEdges = 0;
         CResultRings rings;
+        CPathWalk walk;
     };
     std::vector<CRun> runs(nParts);
     RunParts(nParts, [&](unsigned k) {
@@ -245,17 +252,70 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
             }
         }
     });
+    // A ring has three edges at least: each run numbers its rings from
+    // where the runs before it could end.
+    std::vector<uint32_t> numberFirsts(nParts + 1, 0);
+    for (unsigned k = 0; k < nParts; ++k)
+        numberFirsts[k + 1] = numberFirsts[k] + uint32_t(runs[k].nCycleEdges / 3 + 1);
     // Every ring vertex ends one result edge: room for each run's rings at
     // once, as a list grown step by step is copied on the way.
     RunParts(nParts, [&](unsigned k) {
         CRun& run = runs[k];
         CResultRings& out = k == 0 ? rings : run.rings;
         out.vertices.reserve(run.nCycleEdges);
-        CPathWalk walk;
+        run.walk.nFirstNumber = numberFirsts[k];
         for (uint32_t e0 : run.cycles)
-            WalkCycle(graph, sides, e0, walk, out);
+            WalkCycle(graph, sides, e0, run.walk, out);
     });
+    std::vector<size_t> ringFirsts(nParts + 1, 0);
+    for (unsigned k = 0; k < nParts; ++k)
+        ringFirsts[k + 1] = ringFirsts[k] + (k == 0 ? rings : runs[k].rings).RingCount();
     JoinRings(rings, nParts, [&](unsigned k) -> CResultRings& { return runs[k].rings; });
+    m_firstEdges.swap(runs[0].walk.firstEdges);
+    JoinParts(m_firstEdges, nParts, [&](unsigned k) -> CArray<uint32_t>& { return runs[k].walk.firstEdges; });
+    FindOutlines(sides, under, numberFirsts, ringFirsts, rings);
+}
+
+void CRingBuilder::FindOutlines(const std::vector<uint8_t>& sides, const CArray<uint32_t>& under,
+                                const std::vector<uint32_t>& numberFirsts,
+                                const std::vector<size_t>& ringFirsts, CResultRings& rings) const {
+    const size_t nRings = rings.RingCount();
+    const auto ringOf = [&](uint32_t nNumber) {
+        if (nNumber >= numberFirsts.back())
+            return kNone;
+        const size_t k = size_t(std::upper_bound(numberFirsts.begin(), numberFirsts.end(), nNumber) -
+                                numberFirsts.begin()) -
+                         1;
+        const size_t r = ringFirsts[k] + (nNumber - numberFirsts[k]);
+        return r < ringFirsts[k + 1] ? uint32_t(r) : kNone;
+    };
+    // The ring below a hole starts before it, or at its first vertex and
+    // below its first edge there; each hole is linked to it first.
+    rings.outlines.resize(nRings);
+    for (size_t i = 0; i < nRings; ++i) {
+        uint32_t nOutline = uint32_t(i);
+        if (rings.holes[i] && m_firstEdges[i] != kNone) {
+            uint32_t d = under[m_firstEdges[i]];
+            while (d != kNoEdge && sides[d] == (kInsideLeft | kInsideRight))
+                d = under[d];
+            if (d != kNoEdge && sides[d] == kInsideLeft && ringOf(m_ringNumbers[d]) != kNone)
+                nOutline = ringOf(m_ringNumbers[d]);
+        }
+        rings.outlines[i] = nOutline;
+    }
+    // A hole whose ring below is a hole lies in that hole's outline: each
+    // chain of links is walked once and then points straight at its end.
+    for (uint32_t r = 0; r < nRings; ++r) {
+        uint32_t nEnd = r;
+        for (size_t nSteps = 0; rings.holes[nEnd] && rings.outlines[nEnd] != nEnd && nSteps <= nRings;
+             ++nSteps)
+            nEnd = rings.outlines[nEnd];
+        for (uint32_t h = r; h != nEnd;) {
+            const uint32_t nNext = rings.outlines[h];
+            rings.outlines[h] = nEnd;
+            h = nNext;
+        }
+    }
 }
 
 // Walks the cycle of links from e0 into rings, marking its links walked.
@@ -269,8 +329,10 @@ void CRingBuilder::WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t
     };
     // The start gets its flag from the edges that come back to it.
     path.clear();
+    walk.arriving.clear();
     const uint32_t nStart = Tail(edges[e0], sides[e0]);
     path.push_back(nStart);
+    walk.arriving.push_back(kNone);
     uint32_t e = e0, nHead = Head(edges[e0], sides[e0]);
     do {
         const uint32_t nLink = m_next[e];
@@ -284,14 +346,16 @@ void CRingBuilder::WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t
         if (nAt == 0)
             path[0] = h;
         if (nAt != kNone) {
-            EmitLoop(graph, path.data() + nAt, path.data() + path.size(), rings);
+            EmitLoop(graph, sides, nAt, e, walk, rings);
             for (size_t k = size_t(nAt) + 1; k < path.size(); ++k)
                 unmark(path[k]);
             path.resize(size_t(nAt) + 1);
+            walk.arriving.resize(size_t(nAt) + 1);
         } else {
             if (h & kBranch)
                 walk.places.Add(h & ~kBranch, uint32_t(path.size()));
             path.push_back(h);
+            walk.arriving.push_back(e);
         }
         e = nLink & kLinkEdge;
         nHead = nLink & kLinkHeadIsTo ? edges[e].nTo : edges[e].nFrom;
@@ -300,9 +364,13 @@ void CRingBuilder::WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t
         unmark(v);
 }
 
-void CRingBuilder::EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, const uint32_t* pLast,
-                            CResultRings& rings) {
+// The loop is the path from place nAt on, closed by edge nClosing.
+void CRingBuilder::EmitLoop(const CNodedGraph& graph, const std::vector<uint8_t>& sides, size_t nAt,
+                            uint32_t nClosing, CPathWalk& walk, CResultRings& rings) {
     const CArray<CPoint>& vertices = graph.vertices;
+    const CArray<uint32_t>& path = walk.path;
+    const uint32_t* pFirst = path.data() + nAt;
+    const uint32_t* pLast = path.data() + path.size();
     const size_t nBegin = rings.vertices.size();
     // A vertex where only this ring passes and that lies on the straight way
     // between its neighbours adds nothing; where other rings touch, it stays
@@ -339,10 +407,27 @@ void CRingBuilder::EmitLoop(const CNodedGraph& graph, const uint32_t* pFirst, co
         rings.vertices.size() >= nBegin + 3
             ? TwiceRingArea(vertices.data(), pRing, rings.vertices.data() + rings.vertices.size())
             : 0;
+    const uint32_t nNumber = nArea == 0 ? kNoEdge : walk.nFirstNumber + uint32_t(rings.ends.size());
+    m_ringNumbers[nClosing] = nNumber;
+    for (size_t j = nAt + 1; j < path.size(); ++j)
+        m_ringNumbers[walk.arriving[j]] = nNumber;
     if (nArea == 0) {
         rings.vertices.resize(nBegin);
         return;
     }
+    // A hole's first vertex in sweep order has both its edges on the
+    // right; the inside lies below the lower one.
+    uint32_t nFirstEdge = kNone;
+    if (nArea < 0) {
+        size_t j = nAt;
+        for (size_t k = nAt + 1; k < path.size(); ++k)
+            if ((path[k] & ~kBranch) < (path[j] & ~kBranch))
+                j = k;
+        const uint32_t nIn = j == nAt ? nClosing : walk.arriving[j];
+        const uint32_t nOut = j + 1 == path.size() ? nClosing : walk.arriving[j + 1];
+        nFirstEdge = sides[nIn] == kInsideRight ? nIn : sides[nOut] == kInsideRight ? nOut : kNone;
+    }
+    walk.firstEdges.push_back(nFirstEdge);
     rings.ends.push_back(rings.vertices.size());
     rings.holes.push_back(nArea < 0 ? 1 : 0);
 }

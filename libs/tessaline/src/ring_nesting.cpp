@@ -27,7 +27,6 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
     const size_t nRingEdges = rings.vertices.size();
     if (nParts == 0)
         nParts = PartsFor(nRingEdges, kParallelEdgesFrom);
-    nesting.outlines.assign(nRings, kNone);
     nesting.cutFrom.assign(nRings, 0);
     nesting.cutTo.assign(nRings, kNone);
     nesting.touching.assign(nRings, kNone);
@@ -76,9 +75,6 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
                 if (rings.vertices[k] < rings.vertices[nFirst])
                     nFirst = k;
             m_firstOf[i] = static_cast<uint32_t>(nFirst);
-            if (!rings.holes[i]) {
-                nesting.outlines[i] = static_cast<uint32_t>(i);
-            }
         }
     });
     m_order.resize(nRings);
@@ -184,9 +180,8 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
             active.Replace(nLow, nEnding, entering.data(), entering.size());
             nHint = nLow + entering.size();
 
-            // Rings that start here: a hole lies in whatever the first ring
-            // edge below its lower edge bounds, and is cut to that edge's
-            // helper.
+            // Rings that start here: a hole is cut to the helper of the
+            // first ring edge below its lower edge.
             for (; nOrder < nRings && rings.vertices[m_firstOf[m_order[nOrder]]] == u; ++nOrder) {
                 const uint32_t nRing = m_order[nOrder];
                 if (!rings.holes[nRing]) {
@@ -198,16 +193,10 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
                 }
                 const uint32_t f = j > 0 ? active[j - 1] : kNone;
                 if (f == kNone || !m_edges[f].bInsideAbove) {
-                    // Cannot happen for a valid arrangement; keep the hole
-                    // alone.
-                    nesting.outlines[nRing] = nRing;
+                    // Cannot happen for a valid arrangement: no cut.
                     continue;
                 }
-                // The ring below for now; a hole there may start at this
-                // vertex as well and not be placed yet, so holes are followed
-                // to their outline after the sweep.
                 const uint32_t nOther = m_edges[f].nRing;
-                nesting.outlines[nRing] = nOther;
                 nesting.cutFrom[nRing] = m_firstOf[nRing];
                 if (m_edges[f].nFrom == u) {
                     // The ring below starts here too: the hole touches it.
@@ -249,24 +238,6 @@ void CRingNester::Nest(const CArray<CPoint>& vertices, const CResultRings& rings
                               : runs[j].startingHelpers[startingIndex(runs[j], d.second)];
             }
             nesting.cutTo[d.first] = nHelper;
-        }
-    }
-
-    // A hole whose ring below is a hole lies in that hole's outline. The
-    // ring below always starts before or level with the hole, so the links
-    // end at an outline (or at a hole kept alone); each chain is walked
-    // once and then points straight at its end.
-    for (uint32_t r = 0; r < nRings; ++r) {
-        uint32_t nEnd = r;
-        for (size_t nSteps = 0; rings.holes[nEnd] && nesting.outlines[nEnd] != kNone &&
-                                nesting.outlines[nEnd] != nEnd && nSteps <= nRings;
-             ++nSteps) {
-            nEnd = nesting.outlines[nEnd];
-        }
-        for (uint32_t h = r; h != nEnd;) {
-            const uint32_t nNext = nesting.outlines[h];
-            nesting.outlines[h] = nEnd;
-            h = nNext;
         }
     }
 }

@@ -1,5 +1,5 @@
-// The third step of the topology: which outline each hole belongs to, and
-// where a keyhole cut can join it, from one sweep over the result rings.
+// For the keyholed form: where a cut can join each hole to its outline,
+// from one sweep over the result rings.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +13,6 @@
 namespace tessaline {
 
 struct CRingNesting {
-    // Per ring: for a hole the outline that directly contains it, for an
-    // outline itself.
-    CArray<uint32_t> outlines;
     // Per ring: for a hole, the position (index into CResultRings::vertices)
     // of its first vertex in sweep order, and a vertex of its outline or of
     // an earlier hole of the same outline that sees it. The straight cut
@@ -28,10 +25,10 @@ struct CRingNesting {
     CArray<uint32_t> touching;
 };
 
-// Sweeps the ring edges in vertex order. A hole's parent is found from the
-// ring edge directly below its first vertex; its cut goes to the last
-// vertex the sweep passed in the strip above that edge (the edge's helper
-// in a monotone decomposition), which sees the whole strip up to the hole.
+// Sweeps the ring edges in vertex order. A hole's cut goes to the last
+// vertex the sweep passed in the strip above the ring edge directly below
+// its first vertex (the edge's helper in a monotone decomposition), which
+// sees the whole strip up to the hole.
 class CRingNester {
   public:
     // nParts > 0: the steps that can run in parts in that many (0: by the

@@ -16,6 +16,8 @@ namespace tessaline {
 // when it lies on its left (above). Result edges have exactly one bit.
 enum : uint8_t { kInsideRight = 1, kInsideLeft = 2 };
 
+const uint32_t kNoEdge = 0xffffffffu;
+
 // Operation codes of the merge: 1 A or B, 2 A and B, 3 A minus B, 4 A xor B.
 // winding: the four regions' windings, an array or anything indexed like
 // one. Inline: the sweep asks it for every edge.
@@ -39,19 +41,27 @@ template <class Windings> inline bool IsInside(int nOperation, const Windings& w
 // of the four regions from the edge below each vertex upwards through the
 // edges that leave it. sides[e] gets the bits above for edge e.
 //
+// under[e] leads down from the face just below edge e to the result edge
+// that bounds that face's inside from below, for the holes' outlines. It is
+// that edge (the inside above it only), or kNoEdge, or any other edge, when
+// the face is outside. Where a run of vertices begins, it may also be an
+// edge with the inside on both sides, whose face below is part of the same
+// inside: its own under leads on.
+//
 // nParts > 0 sweeps runs of vertices side by side in that many parts (0: by
 // the size of the arrangement and the cores), each starting from the edges
 // that cross the line where it begins, with the windings summed up from
 // below; the sides are the same for every count.
 class CWindingSweep {
   public:
-    void Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides, unsigned nParts = 0);
+    void Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides, CArray<uint32_t>& under,
+             unsigned nParts = 0);
 
   private:
     // Sweeps vertices [nFirst, nEnd), whose edges start at nEdge, with the
     // edges in starting crossing the line before nFirst, lowest first.
     void Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFirst, uint32_t nEnd, size_t nEdge,
-               const CArray<uint32_t>& starting, std::vector<uint8_t>& sides);
+               const CArray<uint32_t>& starting, std::vector<uint8_t>& sides, uint32_t* pUnder);
     // The windings of the four regions, in one register: kept in an array,
     // each edge's four windings were stored one at a time and the slot's
     // copy then read them at once, which the processor cannot forward
@@ -59,9 +69,9 @@ class CWindingSweep {
     typedef int32_t CWindings __attribute__((vector_size(16)));
     static void AddWindings(const CNodedGraph& graph, const CNodedEdge& e, CWindings& w);
 
-    // A slot holding an edge's ends and the windings above it: a free one,
-    // else a new one.
-    uint32_t TakeSlot(CPoint a, CPoint b, CWindings w);
+    // A slot holding an edge's ends, the windings above it and the under
+    // link of the face above it: a free one, else a new one.
+    uint32_t TakeSlot(CPoint a, CPoint b, CWindings w, uint32_t nFloor);
 
     // The edges crossing the sweep line live in slots reused as edges end,
     // and the active list holds slot numbers: the search for a vertex's
@@ -71,11 +81,13 @@ class CWindingSweep {
         CPoint a; // sweep-smaller end
         CPoint b;
     };
-    CActiveList m_active;             // slots of the non-vertical edges crossing the sweep line, lowest first
-    CArray<uint32_t> m_entering;      // slots of the edges leaving the current vertex, to insert
-    CArray<CSlotEdge> m_slotEdges;    // by slot: its edge's ends
+    CActiveList m_active;          // slots of the non-vertical edges crossing the sweep line, lowest first
+    CArray<uint32_t> m_entering;   // slots of the edges leaving the current vertex, to insert, at its start
+    CArray<CSlotEdge> m_slotEdges; // by slot: its edge's ends
     CArray<CWindings> m_slotWindings; // by slot: the windings above its edge
-    CArray<uint32_t> m_freeSlots;     // slots of the edges that have ended
+    CArray<uint32_t> m_slotFloors;    // by slot: under for an edge that starts just above its edge
+    CArray<uint32_t> m_freeSlots;     // slots of the edges that have ended, the first m_nFreeSlots
+    size_t m_nFreeSlots = 0;
 };
 
 } // namespace tessaline

@@ -39,6 +39,7 @@ std::vector<CInputEdge> EdgesOf(const std::vector<CInputRing>& input) {
 struct CTopology {
     CNodedGraph graph;
     std::vector<uint8_t> sides;
+    CArray<uint32_t> under;
     CResultRings rings;
     CRingNesting nesting;
     CRingList keyholed;
@@ -47,8 +48,8 @@ struct CTopology {
         if (!NodeOnGrid(EdgesOf(input), graph)) {
             return false;
         }
-        CWindingSweep().Run(graph, nOperation, sides);
-        CRingBuilder().Build(graph, sides, rings);
+        CWindingSweep().Run(graph, nOperation, sides, under);
+        CRingBuilder().Build(graph, sides, under, rings);
         CRingNester().Nest(graph.vertices, rings, nesting);
         CArray<uint8_t> keep(rings.RingCount(), 1);
         CKeyholeWriter().Write(graph.vertices, rings, nesting, keep, keyholed);
@@ -185,7 +186,7 @@ void CheckResult(const std::vector<CInputRing>& input, int nOperation, const CTo
                     // The outline with the holes given to it.
                     int nGroup = w;
                     for (size_t h = 0; h < t.rings.RingCount(); ++h) {
-                        if (t.rings.holes[h] && t.nesting.outlines[h] == i) {
+                        if (t.rings.holes[h] && t.rings.outlines[h] == i) {
                             nGroup += WindingAt(t.Ring(h), p2);
                         }
                     }
@@ -224,16 +225,24 @@ TEST(WindingSweep, GivesTheSidesOfAHandBuiltArrangement) {
                    {1, 3, {-1, 0, 0, 0}},
                    {2, 3, {1, -1, 0, 0}}};
     std::vector<uint8_t> sides;
+    CArray<uint32_t> under;
     CWindingSweep sweep;
     struct CExpect {
         int nOperation;
         std::vector<uint8_t> sides;
+        std::vector<uint32_t> under;
     };
     const uint8_t R = kInsideRight, L = kInsideLeft;
-    for (const CExpect& c : {CExpect{1, {L, L | R, R, R, L}}, CExpect{2, {L, R, 0, 0, L}},
-                             CExpect{3, {0, L, R, R, 0}}, CExpect{4, {0, L, R, R, 0}}}) {
-        sweep.Run(graph, c.nOperation, sides);
+    const uint32_t N = kNoEdge;
+    // The top edge (0,2)-(2,2) lies over the diagonal: its face below is
+    // the triangle above the diagonal, led down through the diagonal where
+    // it is inside on both sides.
+    for (const CExpect& c :
+         {CExpect{1, {L, L | R, R, R, L}, {N, 0, 0, 0, N}}, CExpect{2, {L, R, 0, 0, L}, {N, 0, N, N, N}},
+          CExpect{3, {0, L, R, R, 0}, {N, N, 1, 1, N}}, CExpect{4, {0, L, R, R, 0}, {N, N, 1, 1, N}}}) {
+        sweep.Run(graph, c.nOperation, sides, under);
         EXPECT_EQ(sides, c.sides) << "operation " << c.nOperation;
+        EXPECT_EQ(std::vector<uint32_t>(under.begin(), under.end()), c.under) << "operation " << c.nOperation;
     }
 }
 
@@ -293,6 +302,20 @@ INSTANTIATE_TEST_SUITE_P(
             {{0, Rect(0, 0, 10, 4)}, {2, Rect(2, 1, 4, 3)}, {2, Rect(6, 1, 8, 3)}, {2, Rect(4, 2, 6, 2)}},
             1,
             2},
+        // Straight below each hole's first vertex lies the hole before it,
+        // and below the lowest, edges of the overlapping squares that have
+        // the inside on both sides: each hole is followed down to the
+        // outline.
+        CShapeCase{"HolesStackedOverOverlaps",
+                   1,
+                   {{0, Rect(0, 0, 30, 30)},
+                    {0, Rect(0, 2, 30, 6)},
+                    {0, Rect(4, 1, 26, 4)},
+                    {2, Rect(5, 8, 25, 11)},
+                    {2, Rect(8, 14, 20, 17)},
+                    {2, Rect(10, 20, 14, 24)}},
+                   1,
+                   3},
         // Holes in a row on one line: each cut must pass the others.
         CShapeCase{"HolesOnOneLine",
                    1,
@@ -430,10 +453,25 @@ TEST(WindingSweep, PartsGiveTheSidesOfOne) {
         ASSERT_TRUE(NodeOnGrid(EdgesOf(RandomInput(rng)), graph));
         for (int nOperation = 1; nOperation <= 4; ++nOperation) {
             std::vector<uint8_t> one, split;
-            CWindingSweep().Run(graph, nOperation, one, 1);
+            CArray<uint32_t> oneUnder, splitUnder;
+            CWindingSweep().Run(graph, nOperation, one, oneUnder, 1);
+            // A run leads down through the edges it starts with; followed
+            // past those, the links end where one sweep's do.
+            const auto floors = [&](const CArray<uint32_t>& under) {
+                std::vector<uint32_t> ends(under.size());
+                for (size_t e = 0; e < under.size(); ++e) {
+                    uint32_t d = under[e];
+                    while (d != kNoEdge && one[d] == (kInsideLeft | kInsideRight))
+                        d = under[d];
+                    ends[e] = d != kNoEdge && one[d] == kInsideLeft ? d : kNoEdge;
+                }
+                return ends;
+            };
             for (unsigned nParts : {2u, 3u, 5u, 8u, 12u}) {
-                CWindingSweep().Run(graph, nOperation, split, nParts);
+                CWindingSweep().Run(graph, nOperation, split, splitUnder, nParts);
                 ASSERT_EQ(split, one)
+                    << "job " << nJob << ", operation " << nOperation << ", " << nParts << " parts";
+                ASSERT_EQ(floors(splitUnder), floors(oneUnder))
                     << "job " << nJob << ", operation " << nOperation << ", " << nParts << " parts";
             }
         }
@@ -462,22 +500,28 @@ TEST(Topology, PartsGiveTheRingsAndNestingOfOne) {
         ASSERT_TRUE(NodeOnGrid(EdgesOf(input), graph));
         for (int nOperation = 1; nOperation <= 4; ++nOperation) {
             std::vector<uint8_t> sides;
-            CWindingSweep().Run(graph, nOperation, sides, 1);
+            CArray<uint32_t> under;
+            CWindingSweep().Run(graph, nOperation, sides, under, 1);
             CResultRings one;
             CRingNesting oneNesting;
-            CRingBuilder().Build(graph, sides, one, 1);
+            CRingBuilder().Build(graph, sides, under, one, 1);
             CRingNester().Nest(graph.vertices, one, oneNesting, 1);
             for (unsigned nParts : {2u, 3u, 5u, 8u}) {
                 SCOPED_TRACE("job " + std::to_string(nJob) + ", operation " + std::to_string(nOperation) +
                              ", " + std::to_string(nParts) + " parts");
+                // The sweep's links from runs of its own lead down through
+                // the edges each run starts with.
+                std::vector<uint8_t> splitSides;
+                CArray<uint32_t> splitUnder;
+                CWindingSweep().Run(graph, nOperation, splitSides, splitUnder, nParts);
                 CResultRings split;
                 CRingNesting splitNesting;
-                CRingBuilder().Build(graph, sides, split, nParts);
+                CRingBuilder().Build(graph, splitSides, splitUnder, split, nParts);
                 CRingNester().Nest(graph.vertices, split, splitNesting, nParts);
                 ASSERT_TRUE(split.vertices == one.vertices);
                 ASSERT_TRUE(split.ends == one.ends);
                 ASSERT_TRUE(split.holes == one.holes);
-                ASSERT_TRUE(splitNesting.outlines == oneNesting.outlines);
+                ASSERT_TRUE(split.outlines == one.outlines);
                 ASSERT_TRUE(splitNesting.cutFrom == oneNesting.cutFrom);
                 ASSERT_TRUE(splitNesting.cutTo == oneNesting.cutTo);
                 ASSERT_TRUE(splitNesting.touching == oneNesting.touching);
