@@ -176,7 +176,7 @@ int ConvexTurn(const std::vector<CPoint>& ring) {
 struct CTopology {
     unsigned nParts = 0; // the noder's parts (0: by the job and the cores)
     CNodedGraph graph;
-    std::vector<uint8_t> sides;
+    CArray<uint8_t> sides;
     CArray<uint32_t> under;
     CResultRings rings;
 

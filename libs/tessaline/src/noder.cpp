@@ -142,7 +142,8 @@ class CNoder {
 
     // The segments of the edges, then the arrangement made of them.
     void Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats);
-    void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck);
+    // bCount: the hot crossings and bent segments are counted into stats.
+    void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck, bool bCount = true);
 
   private:
     void IndexSegments();
@@ -334,7 +335,7 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
     });
 }
 
-void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
+void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck, bool bCount) {
     graph.Clear();
     if (m_arrSegments.empty())
         return;
@@ -343,11 +344,11 @@ void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck) {
     for (int nRound = 0;; ++nRound) {
         SetPixels();
         FindHits();
-        if (nRound == 0)
+        if (nRound == 0 && bCount)
             for (uint8_t bHot : m_arrHot)
                 stats.nHotCrossings += bHot;
         SpreadHeat();
-        if (nRound == 0)
+        if (nRound == 0 && bCount)
             for (uint8_t bBent : m_arrBent)
                 stats.nBentSegments += bBent;
         KeepSources();
@@ -1211,7 +1212,7 @@ void NodeEdges(std::vector<CArray<CInputEdge>>&& lists, CNodedGraph& graph, unsi
         noder.Take(spans, stats);
     }
     std::vector<CArray<CInputEdge>>().swap(lists);
-    noder.Run(graph, stats, false);
+    noder.Run(graph, stats, false, false);
 }
 
 } // namespace tessaline

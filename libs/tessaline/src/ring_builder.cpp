@@ -131,7 +131,7 @@ struct CRingBuilder::CPathWalk {
     CArray<uint32_t> firstEdges; // per ring of the walk, as m_firstEdges
 };
 
-void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides,
+void CRingBuilder::Build(const CNodedGraph& graph, const CArray<uint8_t>& sides,
                          const CArray<uint32_t>& under, CResultRings& rings, unsigned nParts) {
     const CArray<CPoint>& vertices = graph.vertices;
     const CArray<CNodedEdge>& edges = graph.edges;
@@ -276,7 +276,7 @@ void CRingBuilder::Build(const CNodedGraph& graph, const std::vector<uint8_t>& s
     FindOutlines(sides, under, numberFirsts, ringFirsts, rings);
 }
 
-void CRingBuilder::FindOutlines(const std::vector<uint8_t>& sides, const CArray<uint32_t>& under,
+void CRingBuilder::FindOutlines(const CArray<uint8_t>& sides, const CArray<uint32_t>& under,
                                 const std::vector<uint32_t>& numberFirsts,
                                 const std::vector<size_t>& ringFirsts, CResultRings& rings) const {
     const size_t nRings = rings.RingCount();
@@ -319,7 +319,7 @@ void CRingBuilder::FindOutlines(const std::vector<uint8_t>& sides, const CArray<
 }
 
 // Walks the cycle of links from e0 into rings, marking its links walked.
-void CRingBuilder::WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t>& sides, uint32_t e0,
+void CRingBuilder::WalkCycle(const CNodedGraph& graph, const CArray<uint8_t>& sides, uint32_t e0,
                              CPathWalk& walk, CResultRings& rings) {
     const CArray<CNodedEdge>& edges = graph.edges;
     CArray<uint32_t>& path = walk.path;
@@ -365,7 +365,7 @@ void CRingBuilder::WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t
 }
 
 // The loop is the path from place nAt on, closed by edge nClosing.
-void CRingBuilder::EmitLoop(const CNodedGraph& graph, const std::vector<uint8_t>& sides, size_t nAt,
+void CRingBuilder::EmitLoop(const CNodedGraph& graph, const CArray<uint8_t>& sides, size_t nAt,
                             uint32_t nClosing, CPathWalk& walk, CResultRings& rings) {
     const CArray<CPoint>& vertices = graph.vertices;
     const CArray<uint32_t>& path = walk.path;

@@ -47,17 +47,17 @@ struct CResultRings {
 // size of the job and the cores); the rings are the same for every count.
 class CRingBuilder {
   public:
-    void Build(const CNodedGraph& graph, const std::vector<uint8_t>& sides, const CArray<uint32_t>& under,
+    void Build(const CNodedGraph& graph, const CArray<uint8_t>& sides, const CArray<uint32_t>& under,
                CResultRings& rings, unsigned nParts = 0);
 
   private:
     struct CPathWalk;
-    void WalkCycle(const CNodedGraph& graph, const std::vector<uint8_t>& sides, uint32_t e0, CPathWalk& walk,
+    void WalkCycle(const CNodedGraph& graph, const CArray<uint8_t>& sides, uint32_t e0, CPathWalk& walk,
                    CResultRings& rings);
-    void EmitLoop(const CNodedGraph& graph, const std::vector<uint8_t>& sides, size_t nAt, uint32_t nClosing,
+    void EmitLoop(const CNodedGraph& graph, const CArray<uint8_t>& sides, size_t nAt, uint32_t nClosing,
                   CPathWalk& walk, CResultRings& rings);
     // Sets rings.outlines from the walks' first edges and ring numbers.
-    void FindOutlines(const std::vector<uint8_t>& sides, const CArray<uint32_t>& under,
+    void FindOutlines(const CArray<uint8_t>& sides, const CArray<uint32_t>& under,
                       const std::vector<uint32_t>& numberFirsts, const std::vector<size_t>& ringFirsts,
                       CResultRings& rings) const;
 

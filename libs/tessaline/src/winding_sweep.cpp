@@ -56,11 +56,11 @@ const size_t kParallelEdgesFrom = size_t(1) << 16;
 
 } // namespace
 
-void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides,
+void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, CArray<uint8_t>& sides,
                         CArray<uint32_t>& under, unsigned nParts) {
     const CArray<CPoint>& vertices = graph.vertices;
     const CArray<CNodedEdge>& edges = graph.edges;
-    sides.assign(edges.size(), 0);
+    sides.resize(edges.size());
     under.resize(edges.size());
     if (nParts == 0)
         nParts = PartsFor(edges.size(), kParallelEdgesFrom);
@@ -92,7 +92,7 @@ void CWindingSweep::Run(const CNodedGraph& graph, int nOperation, std::vector<ui
 }
 
 void CWindingSweep::Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFirst, uint32_t nEnd,
-                          size_t nEdge, const CArray<uint32_t>& starting, std::vector<uint8_t>& sides,
+                          size_t nEdge, const CArray<uint32_t>& starting, CArray<uint8_t>& sides,
                           uint32_t* pUnder) {
     const CArray<CPoint>& vertices = graph.vertices;
     const CArray<CNodedEdge>& edges = graph.edges;

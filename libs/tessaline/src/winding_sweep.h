@@ -54,14 +54,14 @@ template <class Windings> inline bool IsInside(int nOperation, const Windings& w
 // below; the sides are the same for every count.
 class CWindingSweep {
   public:
-    void Run(const CNodedGraph& graph, int nOperation, std::vector<uint8_t>& sides, CArray<uint32_t>& under,
+    void Run(const CNodedGraph& graph, int nOperation, CArray<uint8_t>& sides, CArray<uint32_t>& under,
              unsigned nParts = 0);
 
   private:
     // Sweeps vertices [nFirst, nEnd), whose edges start at nEdge, with the
     // edges in starting crossing the line before nFirst, lowest first.
     void Sweep(const CNodedGraph& graph, int nOperation, uint32_t nFirst, uint32_t nEnd, size_t nEdge,
-               const CArray<uint32_t>& starting, std::vector<uint8_t>& sides, uint32_t* pUnder);
+               const CArray<uint32_t>& starting, CArray<uint8_t>& sides, uint32_t* pUnder);
     // The windings of the four regions, in one register: kept in an array,
     // each edge's four windings were stored one at a time and the slot's
     // copy then read them at once, which the processor cannot forward

@@ -38,7 +38,7 @@ std::vector<CInputEdge> EdgesOf(const std::vector<CInputRing>& input) {
 // The topology step on an input whose crossings are on the grid.
 struct CTopology {
     CNodedGraph graph;
-    std::vector<uint8_t> sides;
+    CArray<uint8_t> sides;
     CArray<uint32_t> under;
     CResultRings rings;
     CRingNesting nesting;
@@ -224,7 +224,7 @@ TEST(WindingSweep, GivesTheSidesOfAHandBuiltArrangement) {
                    {0, 1, {-1, 0, 0, 0}},
                    {1, 3, {-1, 0, 0, 0}},
                    {2, 3, {1, -1, 0, 0}}};
-    std::vector<uint8_t> sides;
+    CArray<uint8_t> sides;
     CArray<uint32_t> under;
     CWindingSweep sweep;
     struct CExpect {
@@ -241,7 +241,7 @@ TEST(WindingSweep, GivesTheSidesOfAHandBuiltArrangement) {
          {CExpect{1, {L, L | R, R, R, L}, {N, 0, 0, 0, N}}, CExpect{2, {L, R, 0, 0, L}, {N, 0, N, N, N}},
           CExpect{3, {0, L, R, R, 0}, {N, N, 1, 1, N}}, CExpect{4, {0, L, R, R, 0}, {N, N, 1, 1, N}}}) {
         sweep.Run(graph, c.nOperation, sides, under);
-        EXPECT_EQ(sides, c.sides) << "operation " << c.nOperation;
+        EXPECT_EQ(std::vector<uint8_t>(sides.begin(), sides.end()), c.sides) << "operation " << c.nOperation;
         EXPECT_EQ(std::vector<uint32_t>(under.begin(), under.end()), c.under) << "operation " << c.nOperation;
     }
 }
@@ -452,7 +452,7 @@ TEST(WindingSweep, PartsGiveTheSidesOfOne) {
         CNodedGraph graph;
         ASSERT_TRUE(NodeOnGrid(EdgesOf(RandomInput(rng)), graph));
         for (int nOperation = 1; nOperation <= 4; ++nOperation) {
-            std::vector<uint8_t> one, split;
+            CArray<uint8_t> one, split;
             CArray<uint32_t> oneUnder, splitUnder;
             CWindingSweep().Run(graph, nOperation, one, oneUnder, 1);
             // A run leads down through the edges it starts with; followed
@@ -499,7 +499,7 @@ TEST(Topology, PartsGiveTheRingsAndNestingOfOne) {
         CNodedGraph graph;
         ASSERT_TRUE(NodeOnGrid(EdgesOf(input), graph));
         for (int nOperation = 1; nOperation <= 4; ++nOperation) {
-            std::vector<uint8_t> sides;
+            CArray<uint8_t> sides;
             CArray<uint32_t> under;
             CWindingSweep().Run(graph, nOperation, sides, under, 1);
             CResultRings one;
@@ -511,7 +511,7 @@ TEST(Topology, PartsGiveTheRingsAndNestingOfOne) {
                              ", " + std::to_string(nParts) + " parts");
                 // The sweep's links from runs of its own lead down through
                 // the edges each run starts with.
-                std::vector<uint8_t> splitSides;
+                CArray<uint8_t> splitSides;
                 CArray<uint32_t> splitUnder;
                 CWindingSweep().Run(graph, nOperation, splitSides, splitUnder, nParts);
                 CResultRings split;
