@@ -143,7 +143,7 @@ class CNoder {
     // The segments of the edges, then the arrangement made of them.
     void Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats);
     // bCount: the hot crossings and bent segments are counted into stats.
-    void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck, bool bCount = true);
+    void Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck, bool bCount);
 
   private:
     void IndexSegments();
@@ -1191,7 +1191,7 @@ void NodeEdges(const std::vector<CInputEdge>& edges, CNodedGraph& graph, CNoding
     CNodingStats stats;
     CNoder noder(nParts);
     noder.Take(SpansOf(edges.data(), edges.size(), noder.RunsFor(edges.size())), stats);
-    noder.Run(graph, stats, bCheck);
+    noder.Run(graph, stats, bCheck, pStats != nullptr);
     if (pStats)
         *pStats = stats;
 }

@@ -219,7 +219,7 @@ void CRingBuilder::Build(const CNodedGraph& graph, const CArray<uint8_t>& sides,
             if (IsResult(sides[e0]) && m_next[e0] != kWalked)
                 WalkCycle(graph, sides, e0, walk, rings);
         m_firstEdges.swap(walk.firstEdges);
-        FindOutlines(sides, under, {0, kNoEdge}, {0, rings.RingCount()}, rings);
+        FindOutlines(sides, under, {0, kNone}, {0, rings.RingCount()}, rings);
         return;
     }
     const auto firstEdge = [&](unsigned k) { return uint32_t(nEdges * k / nParts); };
@@ -298,8 +298,10 @@ void CRingBuilder::FindOutlines(const CArray<uint8_t>& sides, const CArray<uint3
             uint32_t d = under[m_firstEdges[i]];
             while (d != kNoEdge && sides[d] == (kInsideLeft | kInsideRight))
                 d = under[d];
-            if (d != kNoEdge && sides[d] == kInsideLeft && ringOf(m_ringNumbers[d]) != kNone)
-                nOutline = ringOf(m_ringNumbers[d]);
+            const uint32_t nBelow =
+                d != kNoEdge && sides[d] == kInsideLeft ? ringOf(m_ringNumbers[d]) : kNone;
+            if (nBelow != kNone)
+                nOutline = nBelow;
         }
         rings.outlines[i] = nOutline;
     }
@@ -407,7 +409,7 @@ void CRingBuilder::EmitLoop(const CNodedGraph& graph, const CArray<uint8_t>& sid
         rings.vertices.size() >= nBegin + 3
             ? TwiceRingArea(vertices.data(), pRing, rings.vertices.data() + rings.vertices.size())
             : 0;
-    const uint32_t nNumber = nArea == 0 ? kNoEdge : walk.nFirstNumber + uint32_t(rings.ends.size());
+    const uint32_t nNumber = nArea == 0 ? kNone : walk.nFirstNumber + uint32_t(rings.ends.size());
     m_ringNumbers[nClosing] = nNumber;
     for (size_t j = nAt + 1; j < path.size(); ++j)
         m_ringNumbers[walk.arriving[j]] = nNumber;

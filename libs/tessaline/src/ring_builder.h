@@ -65,7 +65,7 @@ class CRingBuilder {
     CArray<uint32_t> m_slots;  // result edges round each vertex, counter-clockwise
     CArray<uint32_t> m_next;   // per result edge: the link to the result edge that follows it
     // Per result edge: the number its walk gave its ring (a walk's numbers
-    // begin at its own first), kNoEdge for a loop without area.
+    // begin at its own first), all ones for a loop without area.
     CArray<uint32_t> m_ringNumbers;
     // Per ring: for a hole, its lower edge at its first vertex.
     CArray<uint32_t> m_firstEdges;

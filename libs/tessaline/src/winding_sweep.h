@@ -41,12 +41,13 @@ template <class Windings> inline bool IsInside(int nOperation, const Windings& w
 // of the four regions from the edge below each vertex upwards through the
 // edges that leave it. sides[e] gets the bits above for edge e.
 //
-// under[e] leads down from the face just below edge e to the result edge
-// that bounds that face's inside from below, for the holes' outlines. It is
-// that edge (the inside above it only), or kNoEdge, or any other edge, when
-// the face is outside. Where a run of vertices begins, it may also be an
-// edge with the inside on both sides, whose face below is part of the same
-// inside: its own under leads on.
+// under[e], for the holes' outlines, leads down from the face just below
+// the start of edge e: where that face is inside, to the result edge that
+// bounds it from below (the inside above that edge only); where it is
+// outside, to kNoEdge or to an edge that is no such result edge. Where a
+// run of vertices begins, it may also lead to an edge with the inside on
+// both sides, whose face below is part of the same inside: that edge's own
+// under leads on.
 //
 // nParts > 0 sweeps runs of vertices side by side in that many parts (0: by
 // the size of the arrangement and the cores), each starting from the edges
@@ -81,9 +82,9 @@ class CWindingSweep {
         CPoint a; // sweep-smaller end
         CPoint b;
     };
-    CActiveList m_active;          // slots of the non-vertical edges crossing the sweep line, lowest first
-    CArray<uint32_t> m_entering;   // slots of the edges leaving the current vertex, to insert, at its start
-    CArray<CSlotEdge> m_slotEdges; // by slot: its edge's ends
+    CActiveList m_active;             // slots of the non-vertical edges crossing the sweep line, lowest first
+    CArray<uint32_t> m_entering;      // slots of the edges leaving the vertex, in its first entries
+    CArray<CSlotEdge> m_slotEdges;    // by slot: its edge's ends
     CArray<CWindings> m_slotWindings; // by slot: the windings above its edge
     CArray<uint32_t> m_slotFloors;    // by slot: under for an edge that starts just above its edge
     CArray<uint32_t> m_freeSlots;     // slots of the edges that have ended, the first m_nFreeSlots
