@@ -549,10 +549,13 @@ TEST(GallopSearch, FindsThePartitionPointFromEveryHint) {
 
 // The sweeps' active list against a plain vector: random replacements
 // near either end and in the middle, lists that grow from nothing, shrink
-// to nothing and drift to one side (which uses up the room at that end).
+// to nothing and drift to one side (which uses up the room at that end),
+// and runs of changes climbing the list a few entries at a time, as pads
+// in a row come and go (the gap follows them, then jumps back).
 TEST(ActiveList, ReplacesAsAVectorDoes) {
     std::mt19937 random(12);
-    for (int nRound = 0; nRound < 40; ++nRound) {
+    size_t nClimb = 0;
+    for (int nRound = 0; nRound < 50; ++nRound) {
         CActiveList list;
         std::vector<uint32_t> expected;
         if (nRound % 2 == 1)
@@ -564,15 +567,20 @@ TEST(ActiveList, ReplacesAsAVectorDoes) {
         for (int nStep = 0; nStep < 2000; ++nStep) {
             const size_t n = expected.size();
             // Rounds in fours: anywhere, near the bottom, near the top, then
-            // growing at the bottom while shrinking at the top.
+            // growing at the bottom while shrinking at the top; the last ten
+            // climb.
             size_t nAt = std::uniform_int_distribution<size_t>(0, n)(random);
-            if (nRound % 4 == 1 || (nRound % 4 == 3 && nStep % 2 == 0))
+            if (nRound >= 40) {
+                nClimb += std::uniform_int_distribution<size_t>(1, 6)(random);
+                nAt = nClimb = nClimb > n ? 0 : nClimb;
+            } else if (nRound % 4 == 1 || (nRound % 4 == 3 && nStep % 2 == 0)) {
                 nAt = std::min<size_t>(nAt, 3);
-            else if (nRound % 4 == 2 || nRound % 4 == 3)
+            } else if (nRound % 4 == 2 || nRound % 4 == 3) {
                 nAt = n - std::min<size_t>(n - nAt, 3);
+            }
             size_t nOld = std::uniform_int_distribution<size_t>(0, std::min<size_t>(n - nAt, 3))(random);
             size_t nCount = std::uniform_int_distribution<size_t>(0, 4)(random);
-            if (nRound % 4 == 3) {
+            if (nRound % 4 == 3 && nRound < 40) {
                 nCount = nStep % 2 == 0 ? nOld + 1 : 0;
                 nOld = nStep % 2 == 0 ? nOld : std::min<size_t>(n - nAt, 1);
             }
