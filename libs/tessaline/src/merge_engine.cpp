@@ -149,8 +149,10 @@ bool IsSimpleRing(const std::vector<CPoint>& ring) {
 int ConvexTurn(const std::vector<CPoint>& ring) {
     const size_t n = ring.size();
     int nTurn = 0, nFirstStep = 0, nLastStep = 0, nChanges = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const CPoint a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+    // Each turn a, b, c round the ring, carried along: an index taken
+    // modulo the length costs a division per vertex.
+    CPoint a = ring[n - 2], b = ring[n - 1];
+    for (const CPoint c : ring) {
         const int o = Orient(a, b, c);
         if (o == 0) {
             if (TurnsBack(a, b, c))
@@ -166,6 +168,8 @@ int ConvexTurn(const std::vector<CPoint>& ring) {
             nFirstStep = nFirstStep != 0 ? nFirstStep : nStep;
             nLastStep = nStep;
         }
+        a = b;
+        b = c;
     }
     nChanges += nFirstStep != nLastStep;
     return nChanges == 2 ? nTurn : 0;

@@ -189,7 +189,7 @@ void CRingBuilder::Build(const CNodedGraph& graph, const CArray<uint8_t>& sides,
             // clockwise.
             for (size_t i = 0; i < nCount; ++i) {
                 if (Head(edges[pFirst[i]], sides[pFirst[i]]) == v) {
-                    const uint32_t f = pFirst[(i + nCount - 1) % nCount];
+                    const uint32_t f = pFirst[i > 0 ? i - 1 : nCount - 1];
                     m_next[pFirst[i]] =
                         f | (sides[f] == kInsideLeft ? kLinkHeadIsTo : 0) | (nCount > 2 ? kLinkBranch : 0);
                 }
