@@ -632,40 +632,39 @@ void CNoder::SetPixels() {
     RadixSort(m_arrPixelKeys, m_arrScratch, nParts);
     RadixSort(m_arrHotKeys, m_arrScratch, nParts);
     CArray<uint64_t>().swap(m_arrScratch);
-    // Both lists merged into the pixel list, each key once, hot when it is
-    // among the hot keys. Written from the back, the merge never overtakes
-    // the keys still to be read; what it wrote then moves to the front.
+    // Both lists merged into a new one of their size, each key once, hot
+    // when it is among the hot keys. Take reserved room for crossings that
+    // most jobs do not have, and the steps to come are the engine's peak:
+    // the old list goes back before them, and the merge is the copy that
+    // giving its room back takes anyway. The lists grown while the
+    // crossings were found are freed by now, so the new one goes low in
+    // the block cache and leaves the room above it whole for the bigger
+    // arrays to come.
     const size_t nTotal = m_arrPixelKeys.size() + m_arrHotKeys.size();
-    size_t nPlain = m_arrPixelKeys.size(), nHot = m_arrHotKeys.size(), nAt = nTotal;
-    m_arrPixelKeys.resize(nTotal);
+    CArray<uint64_t> merged(nTotal);
     m_arrHot.resize(nTotal);
-    uint64_t* const pKeys = m_arrPixelKeys.data();
+    const uint64_t *pPlain = m_arrPixelKeys.data(), *const pPlainEnd = pPlain + m_arrPixelKeys.size();
+    const uint64_t *pHotKey = m_arrHotKeys.data(), *const pHotEnd = pHotKey + m_arrHotKeys.size();
+    uint64_t* const pKeys = merged.data();
     uint8_t* const pHot = m_arrHot.data();
-    while (nPlain > 0 || nHot > 0) {
-        const bool bHot = nHot > 0 && (nPlain == 0 || m_arrHotKeys[nHot - 1] >= pKeys[nPlain - 1]);
-        const uint64_t nKey = bHot ? m_arrHotKeys[--nHot] : pKeys[--nPlain];
-        if (nAt < nTotal && pKeys[nAt] == nKey) {
-            pHot[nAt] = uint8_t(pHot[nAt] | uint8_t(bHot));
+    size_t nAt = 0;
+    while (pPlain != pPlainEnd || pHotKey != pHotEnd) {
+        const bool bHot = pHotKey != pHotEnd && (pPlain == pPlainEnd || *pHotKey <= *pPlain);
+        const uint64_t nKey = bHot ? *pHotKey++ : *pPlain++;
+        if (nAt > 0 && pKeys[nAt - 1] == nKey) {
+            pHot[nAt - 1] = uint8_t(pHot[nAt - 1] | uint8_t(bHot));
         } else {
-            --nAt;
             pKeys[nAt] = nKey;
-            pHot[nAt] = uint8_t(bHot);
+            pHot[nAt++] = uint8_t(bHot);
         }
     }
-    std::copy(pKeys + nAt, pKeys + nTotal, pKeys);
-    std::copy(pHot + nAt, pHot + nTotal, pHot);
-    m_arrPixelKeys.resize(nTotal - nAt);
-    m_arrHot.resize(nTotal - nAt);
+    merged.resize(nAt);
+    m_arrHot.resize(nAt);
+    m_arrPixelKeys.swap(merged);
+    CArray<uint64_t>().swap(merged);
     // The flags say it all now (a repair round finds its own hot keys).
     m_bAnyHot = !m_arrHotKeys.empty();
     CArray<uint64_t>().swap(m_arrHotKeys);
-    // Take reserved room for crossings that most jobs do not have; the
-    // steps to come are the engine's peak, so give it back before them.
-    // The lists grown while the crossings were found are freed by now, so
-    // the copy goes low in the block cache and leaves the room above it
-    // whole for the bigger arrays to come.
-    if (m_arrPixelKeys.capacity() > m_arrPixelKeys.size() + m_arrPixelKeys.size() / 4)
-        m_arrPixelKeys.shrink_to_fit();
     // Crossings can far outnumber the segments, crowded where many segments
     // meet: then the pixels get a grid of their own, fine where they are.
     m_pPixelGrid = &m_grid;
