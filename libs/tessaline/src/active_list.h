@@ -25,6 +25,7 @@ class CActiveList {
     void clear() {
         m_nBegin = m_buffer.size() / 2;
         m_nSplit = m_nGap = m_nSize = 0;
+        m_nLastAt = m_nNearRun = 0;
     }
     void push_back(uint32_t n) {
         if (BackRoom() == 0)
