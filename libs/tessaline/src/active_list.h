@@ -91,8 +91,8 @@ class CActiveList {
     // A change is near the last one when the other ways would move this
     // many times more entries; after this many near ones in a row, the gap
     // follows.
-    static const size_t kNearFactor = 8;
-    static const size_t kNearRun = 2;
+    static constexpr size_t kNearFactor = 8;
+    static constexpr size_t kNearRun = 2;
 
     size_t Place(size_t i) const { return i + (i < m_nSplit ? m_nBegin : m_nBegin + m_nGap); }
     size_t BackRoom() const { return m_buffer.size() - (m_nBegin + m_nGap + m_nSize); }

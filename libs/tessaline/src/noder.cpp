@@ -217,7 +217,12 @@ class CNoder {
     // FindHits, m_arrHitStart holds the first cells of the small boxes.
     CArray<uint32_t> m_arrHitStart;
     CArray<uint32_t> m_arrHitPixels;
+    // Each segment's kBent, and until SpreadHeat ends its kMayBend and
+    // kSpread.
     CArray<uint8_t> m_arrBent;
+    static constexpr uint8_t kBent = 1;
+    static constexpr uint8_t kSpread = 2;  // its pixels are hot
+    static constexpr uint8_t kMayBend = 4; // it meets a pixel off its centre
     // (segment, pixel) where the segment runs through a corner of the pixel
     // and misses it, in segment order: a piece of the bent segment may run
     // through the pixel's centre.
@@ -858,8 +863,8 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
                 return;
             }
             const bool bExact = Cross(a, b, p) == 0;
-            if (!bExact && m_arrHot[nPixel])
-                m_arrBent[i] = 1;
+            if (!bExact)
+                m_arrBent[i] = uint8_t(m_arrBent[i] | (m_arrHot[nPixel] ? kBent : kMayBend));
             if (nHits == hits.size())
                 hits.resize(2 * nHits + 8);
             hits[nHits++] = {Int128(int64_t(p.x) - a.x) * dx + Int128(int64_t(p.y) - a.y) * dy,
@@ -884,11 +889,11 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
 // may bend segments another has passed, and the round after finds them.
 // What comes out is the least set of bent segments closed under the rule,
 // whatever the order. A bent segment whose pixels are hot is done (marked
-// kSpread until the end).
+// kSpread until the end); one that meets no pixel off its centre (not
+// marked kMayBend by FindHits) never bends.
 void CNoder::SpreadHeat() {
     const size_t n = m_arrSegments.size();
     const unsigned nParts = Parts();
-    const uint8_t kSpread = 2;
     // Runs read and write the same flags: one byte at a time, atomically.
     uint8_t* const pHot = m_arrHot.data();
     const auto hot = [pHot](uint32_t nPixel) {
@@ -899,15 +904,17 @@ void CNoder::SpreadHeat() {
         RunParts(nParts, [&](unsigned k) {
             bool bHeated = false;
             for (size_t i = n * k / nParts, nEnd = n * (k + 1) / nParts; i < nEnd; ++i) {
-                if (m_arrBent[i] & kSpread)
+                uint8_t& nFlags = m_arrBent[i];
+                // Done, or never to bend: no pixel it meets off its centre.
+                if ((nFlags & kSpread) || !(nFlags & (kBent | kMayBend)))
                     continue;
                 const uint32_t* pBegin = m_arrHitPixels.data() + m_arrHitStart[i];
                 const uint32_t* pEnd = m_arrHitPixels.data() + m_arrHitStart[i + 1];
-                if (!m_arrBent[i]) {
-                    for (const uint32_t* p = pBegin; p != pEnd && !m_arrBent[i]; ++p)
-                        if (!(*p & kExactHit) && hot(*p))
-                            m_arrBent[i] = 1;
-                    if (!m_arrBent[i])
+                if (!(nFlags & kBent)) {
+                    bool bBends = false;
+                    for (const uint32_t* p = pBegin; p != pEnd && !bBends; ++p)
+                        bBends = !(*p & kExactHit) && hot(*p);
+                    if (!bBends)
                         continue;
                 }
                 for (const uint32_t* p = pBegin; p != pEnd; ++p) {
@@ -917,7 +924,7 @@ void CNoder::SpreadHeat() {
                         bHeated = true;
                     }
                 }
-                m_arrBent[i] = 1 | kSpread;
+                nFlags = kBent | kSpread;
             }
             changed[k] = bHeated;
         });
@@ -925,7 +932,7 @@ void CNoder::SpreadHeat() {
     }
     RunParts(nParts, [&](unsigned k) {
         for (size_t i = n * k / nParts, nEnd = n * (k + 1) / nParts; i < nEnd; ++i)
-            m_arrBent[i] &= uint8_t(~kSpread);
+            m_arrBent[i] &= kBent;
     });
 }
 
