@@ -223,6 +223,18 @@ class CNoder {
     static constexpr uint8_t kBent = 1;
     static constexpr uint8_t kSpread = 2;  // its pixels are hot
     static constexpr uint8_t kMayBend = 4; // it meets a pixel off its centre
+    // The hot flags while runs side by side read and write them: one byte
+    // at a time, atomically.
+    bool Hot(uint32_t nPixel) const {
+        return __atomic_load_n(m_arrHot.data() + nPixel, __ATOMIC_RELAXED) != 0;
+    }
+    // Whether the pixel was not hot before.
+    bool Heat(uint32_t nPixel) {
+        if (Hot(nPixel))
+            return false;
+        __atomic_store_n(m_arrHot.data() + nPixel, uint8_t(1), __ATOMIC_RELAXED);
+        return true;
+    }
     // (segment, pixel) where the segment runs through a corner of the pixel
     // and misses it, in segment order: a piece of the bent segment may run
     // through the pixel's centre.
@@ -348,10 +360,10 @@ void CNoder::Run(CNodedGraph& graph, CNodingStats& stats, bool bCheck, bool bCou
     FindCrossings();
     for (int nRound = 0;; ++nRound) {
         SetPixels();
-        FindHits();
         if (nRound == 0 && bCount)
             for (uint8_t bHot : m_arrHot)
                 stats.nHotCrossings += bHot;
+        FindHits();
         SpreadHeat();
         if (nRound == 0 && bCount)
             for (uint8_t bBent : m_arrBent)
@@ -864,7 +876,7 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
             }
             const bool bExact = Cross(a, b, p) == 0;
             if (!bExact)
-                m_arrBent[i] = uint8_t(m_arrBent[i] | (m_arrHot[nPixel] ? kBent : kMayBend));
+                m_arrBent[i] = uint8_t(m_arrBent[i] | (Hot(nPixel) ? kBent : kMayBend));
             if (nHits == hits.size())
                 hits.resize(2 * nHits + 8);
             hits[nHits++] = {Int128(int64_t(p.x) - a.x) * dx + Int128(int64_t(p.y) - a.y) * dy,
@@ -879,14 +891,24 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         for (size_t k = 0; k < nHits; ++k)
             hitPixels[nOut++] = hits[k].nPixel;
         hitPixels[nOut++] = nPixelB | kExactHit;
+        // A bent segment heats every pixel it meets at once, while they
+        // are at hand; SpreadHeat finds the segments these bend.
+        if (m_arrBent[i] & kBent) {
+            Heat(nPixelA);
+            for (size_t k = 0; k < nHits; ++k)
+                Heat(hits[k].nPixel & ~kExactHit);
+            Heat(nPixelB);
+            m_arrBent[i] = kBent | kSpread;
+        }
     }
     hitPixels.resize(nOut);
 }
 
 // A bent segment makes every pixel it meets hot, which bends the segments
-// that meet those off their centres, until nothing changes. Runs of
-// segments go side by side, round after round: the pixels one run heats
-// may bend segments another has passed, and the round after finds them.
+// that meet those off their centres, until nothing changes. FindHits has
+// heated the pixels of the segments it bent. Runs of segments go side by
+// side, round after round: the pixels one run heats may bend segments
+// another has passed, and the round after finds them.
 // What comes out is the least set of bent segments closed under the rule,
 // whatever the order. A bent segment whose pixels are hot is done (marked
 // kSpread until the end); one that meets no pixel off its centre (not
@@ -894,11 +916,6 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
 void CNoder::SpreadHeat() {
     const size_t n = m_arrSegments.size();
     const unsigned nParts = Parts();
-    // Runs read and write the same flags: one byte at a time, atomically.
-    uint8_t* const pHot = m_arrHot.data();
-    const auto hot = [pHot](uint32_t nPixel) {
-        return __atomic_load_n(pHot + nPixel, __ATOMIC_RELAXED) != 0;
-    };
     std::vector<uint8_t> changed(nParts);
     for (bool bChanged = true; bChanged;) {
         RunParts(nParts, [&](unsigned k) {
@@ -913,17 +930,12 @@ void CNoder::SpreadHeat() {
                 if (!(nFlags & kBent)) {
                     bool bBends = false;
                     for (const uint32_t* p = pBegin; p != pEnd && !bBends; ++p)
-                        bBends = !(*p & kExactHit) && hot(*p);
+                        bBends = !(*p & kExactHit) && Hot(*p);
                     if (!bBends)
                         continue;
                 }
-                for (const uint32_t* p = pBegin; p != pEnd; ++p) {
-                    const uint32_t nPixel = *p & ~kExactHit;
-                    if (!hot(nPixel)) {
-                        __atomic_store_n(pHot + nPixel, uint8_t(1), __ATOMIC_RELAXED);
-                        bHeated = true;
-                    }
-                }
+                for (const uint32_t* p = pBegin; p != pEnd; ++p)
+                    bHeated = Heat(*p & ~kExactHit) || bHeated;
                 nFlags = kBent | kSpread;
             }
             changed[k] = bHeated;
