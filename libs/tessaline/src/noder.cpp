@@ -270,10 +270,16 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
         return SweepLess(e.b, e.a) ? CSegment{e.b, e.a, uint32_t(e.nRegion) | kReversed}
                                    : CSegment{e.a, e.b, uint32_t(e.nRegion)};
     };
-    // In a ring the next edge starts where this one ends: its end is
-    // listed as the next one's start.
-    const auto endListed = [&](const CEdgeSpan& span, size_t i) {
-        return i + 1 < span.nCount && span.pEdges[i + 1].a == span.pEdges[i].b && taken(span.pEdges[i + 1]);
+    // In a ring the next edge starts where this one ends, and the last
+    // one ends where the first starts: its end is listed as that one's
+    // start. nFirst is the first edge of the chain edge i belongs to.
+    const auto endListed = [&](const CEdgeSpan& span, size_t i, size_t nFirst) {
+        const CInputEdge& e = span.pEdges[i];
+        return (i + 1 < span.nCount && span.pEdges[i + 1].a == e.b && taken(span.pEdges[i + 1])) ||
+               (span.pEdges[nFirst].a == e.b && taken(span.pEdges[nFirst]));
+    };
+    const auto chainFirst = [](const CEdgeSpan& span, size_t i, size_t nFirst) {
+        return i > 0 && span.pEdges[i].a == span.pEdges[i - 1].b ? nFirst : i;
     };
     // The spans side by side: first their numbers and spans of x, then
     // their counts by slice, then each places its segments after those of
@@ -288,11 +294,12 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
     RunParts(nParts, [&](unsigned k) {
         CRun& run = runs[k];
         const CEdgeSpan span = spans[k];
-        for (size_t i = 0; i < span.nCount; ++i) {
+        for (size_t i = 0, nFirst = 0; i < span.nCount; ++i) {
             const CInputEdge& e = span.pEdges[i];
+            nFirst = chainFirst(span, i, nFirst);
             if (taken(e)) {
                 ++run.nSegments;
-                run.nKeys += endListed(span, i) ? 1 : 2;
+                run.nKeys += endListed(span, i, nFirst) ? 1 : 2;
                 run.nMinX = std::min<int64_t>(run.nMinX, std::min(e.a.x, e.b.x));
                 run.nMaxX = std::max<int64_t>(run.nMaxX, std::min(e.a.x, e.b.x));
             }
@@ -340,13 +347,14 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
         for (unsigned j = 0; j < k; ++j)
             nKey += runs[j].nKeys;
         const CEdgeSpan span = spans[k];
-        for (size_t i = 0; i < span.nCount; ++i) {
+        for (size_t i = 0, nFirst = 0; i < span.nCount; ++i) {
             const CInputEdge& e = span.pEdges[i];
+            nFirst = chainFirst(span, i, nFirst);
             if (!taken(e))
                 continue;
             m_arrSegments[at[slice(e)]++] = segmentOf(e);
             m_arrPixelKeys[nKey++] = SweepKey(e.a);
-            if (!endListed(span, i))
+            if (!endListed(span, i, nFirst))
                 m_arrPixelKeys[nKey++] = SweepKey(e.b);
         }
     });
