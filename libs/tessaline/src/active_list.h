@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "always_inline.h"
 #include "block_cache.h"
 
 namespace tessaline {
@@ -34,12 +35,19 @@ class CActiveList {
     }
 
     // Puts nCount entries from pNew in place of entries [nAt, nAt + nOld).
-    void Replace(size_t nAt, size_t nOld, const uint32_t* pNew, size_t nCount) {
-        if (nCount == nOld) {
-            for (size_t k = 0; k < nCount; ++k)
-                m_buffer[Place(nAt + k)] = pNew[k];
+    // At most vertices as many edges leave as arrive, which takes no call.
+    TESSALINE_ALWAYS_INLINE void Replace(size_t nAt, size_t nOld, const uint32_t* pNew, size_t nCount) {
+        if (nCount != nOld) {
+            Resize(nAt, nOld, pNew, nCount);
             return;
         }
+        for (size_t k = 0; k < nCount; ++k)
+            m_buffer[Place(nAt + k)] = pNew[k];
+    }
+
+  private:
+    // Replace where the length changes: kept out of the sweeps' loops.
+    __attribute__((noinline)) void Resize(size_t nAt, size_t nOld, const uint32_t* pNew, size_t nCount) {
         const size_t nGrowth = nCount > nOld ? nCount - nOld : 0;
         // Below the gap, the entries under the place can move; above it,
         // those over the place; the gap can move anywhere.
@@ -86,7 +94,6 @@ class CActiveList {
             std::memcpy(p + nTo, pNew, nCount * sizeof(uint32_t));
     }
 
-  private:
     enum EWay { kFront, kBack, kGap };
     // A change is near the last one when the other ways would move this
     // many times more entries; after this many near ones in a row, the gap
