@@ -35,7 +35,7 @@ class CActiveList {
     }
 
     // Puts nCount entries from pNew in place of entries [nAt, nAt + nOld).
-    // At most vertices as many edges leave as arrive, which takes no call.
+    // Most vertices have as many edges leaving as arriving: no call then.
     TESSALINE_ALWAYS_INLINE void Replace(size_t nAt, size_t nOld, const uint32_t* pNew, size_t nCount) {
         if (nCount != nOld) {
             Resize(nAt, nOld, pNew, nCount);
