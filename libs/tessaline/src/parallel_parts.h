@@ -119,17 +119,16 @@ template <class List, class ListOf> void JoinParts(List& out, unsigned nParts, L
 template <class Starts, class Values, class EmitAll>
 void CountingSort(size_t nBuckets, EmitAll&& emitAll, Starts& starts, Values& values) {
     using Value = typename Values::value_type;
-    // The starts count in place.
-    starts.assign(nBuckets + 1, 0);
-    emitAll([&](size_t nBucket, const Value&) { ++starts[nBucket + 1]; });
-    for (size_t b = 0; b < nBuckets; ++b)
-        starts[b + 1] += starts[b];
-    values.resize(starts[nBuckets]);
-    emitAll([&](size_t nBucket, const Value& v) { values[starts[nBucket]++] = v; });
-    // Each start has moved on to the next bucket's: move them back.
-    for (size_t b = nBuckets; b > 0; --b)
-        starts[b] = starts[b - 1];
-    starts[0] = 0;
+    // The starts count in place, one entry further on: starts[b + 1] is
+    // where bucket b's next value goes, and once they are all placed it is
+    // where bucket b + 1 starts, with no pass to move the starts back.
+    starts.assign(nBuckets + 2, 0);
+    emitAll([&](size_t nBucket, const Value&) { ++starts[nBucket + 2]; });
+    for (size_t b = 2; b <= nBuckets; ++b)
+        starts[b] += starts[b - 1];
+    values.resize(starts[nBuckets] + starts[nBuckets + 1]);
+    emitAll([&](size_t nBucket, const Value& v) { values[starts[nBucket + 1]++] = v; });
+    starts.resize(nBuckets + 1);
 }
 
 // CountingSort of the values of nItems items in nParts runs of items side
