@@ -859,6 +859,22 @@ TEST(CellBuckets, InPartsAsInOne) {
         };
         CCellBuckets one;
         one.Build(nCells, nItems, forEachCell);
+        // Each cell lists the items that go to it, in order, once for
+        // each time they do.
+        ASSERT_EQ(one.arrStart.size(), nCells + 1);
+        ASSERT_EQ(one.arrStart[0], 0u);
+        for (size_t c = 0; c < nCells; ++c) {
+            std::vector<uint32_t> expected;
+            for (size_t i = 0; i < nItems; ++i)
+                for (uint32_t nCell : cellsOf[i])
+                    if (nCell == c)
+                        expected.push_back(uint32_t(i));
+            ASSERT_EQ(std::vector<uint32_t>(one.arrItems.begin() + one.arrStart[c],
+                                            one.arrItems.begin() + one.arrStart[c + 1]),
+                      expected)
+                << nItems << " items, cell " << c;
+        }
+        ASSERT_EQ(one.arrStart[nCells], one.arrItems.size());
         for (unsigned nParts : {2u, 3u, 5u}) {
             CCellBuckets parted;
             parted.Build(nCells, nItems, nParts, window, forEachCell);
