@@ -175,13 +175,11 @@ int ConvexTurn(const std::vector<CPoint>& ring) {
     return nChanges == 2 ? nTurn : 0;
 }
 
-// One boolean operation: the arrangement of the edges, the side of the
-// result on each of its edges, and the rings.
+// One boolean operation: the arrangement of the edges and the rings of the
+// result.
 struct CTopology {
     unsigned nParts = 0; // the noder's parts (0: by the job and the cores)
     CNodedGraph graph;
-    CArray<uint8_t> sides;
-    CArray<uint32_t> under;
     CResultRings rings;
 
     // Takes the edges: they are freed once the noder has read them.
@@ -193,6 +191,10 @@ struct CTopology {
     // The same for the edges of several lists, as if joined in order.
     void Compute(std::vector<CArray<CInputEdge>>&& lists, int nOperation) {
         NodeEdges(std::move(lists), graph, nParts);
+        // The sides of the result on each edge and the links below them
+        // lead to the rings and are freed with them found.
+        CArray<uint8_t> sides;
+        CArray<uint32_t> under;
         CWindingSweep().Run(graph, nOperation, sides, under, nParts);
         CRingBuilder().Build(graph, sides, under, rings, nParts);
     }

@@ -228,12 +228,17 @@ class CNoder {
     bool Hot(uint32_t nPixel) const {
         return __atomic_load_n(m_arrHot.data() + nPixel, __ATOMIC_RELAXED) != 0;
     }
-    // Whether the pixel was not hot before.
-    bool Heat(uint32_t nPixel) {
-        if (Hot(nPixel))
-            return false;
-        __atomic_store_n(m_arrHot.data() + nPixel, uint8_t(1), __ATOMIC_RELAXED);
-        return true;
+    // Makes the pixels of hits [pBegin, pEnd) hot; whether any was not.
+    bool HeatHits(const uint32_t* pBegin, const uint32_t* pEnd) {
+        bool bHeated = false;
+        for (const uint32_t* p = pBegin; p != pEnd; ++p) {
+            const uint32_t nPixel = *p & ~kExactHit;
+            if (!Hot(nPixel)) {
+                __atomic_store_n(m_arrHot.data() + nPixel, uint8_t(1), __ATOMIC_RELAXED);
+                bHeated = true;
+            }
+        }
+        return bHeated;
     }
     // (segment, pixel) where the segment runs through a corner of the pixel
     // and misses it, in segment order: a piece of the bent segment may run
@@ -902,10 +907,7 @@ void CNoder::FindHitsOf(size_t nBegin, size_t nEnd, CArray<uint32_t>& hitPixels,
         // A bent segment heats every pixel it meets at once, while they
         // are at hand; SpreadHeat finds the segments these bend.
         if (m_arrBent[i] & kBent) {
-            Heat(nPixelA);
-            for (size_t k = 0; k < nHits; ++k)
-                Heat(hits[k].nPixel & ~kExactHit);
-            Heat(nPixelB);
+            HeatHits(hitPixels.data() + m_arrHitStart[i], hitPixels.data() + nOut);
             m_arrBent[i] = kBent | kSpread;
         }
     }
@@ -942,8 +944,7 @@ void CNoder::SpreadHeat() {
                     if (!bBends)
                         continue;
                 }
-                for (const uint32_t* p = pBegin; p != pEnd; ++p)
-                    bHeated = Heat(*p & ~kExactHit) || bHeated;
+                bHeated = HeatHits(pBegin, pEnd) || bHeated;
                 nFlags = kBent | kSpread;
             }
             changed[k] = bHeated;
