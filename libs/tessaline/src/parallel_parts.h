@@ -186,14 +186,40 @@ void CountingSortInParts(size_t nBuckets, size_t nItems, unsigned nParts, Window
     starts.resize(nBuckets + 1);
     RunParts(nParts, [&](unsigned j) {
         Start nNext = Start(totals[j]);
-        for (size_t b = stretch(j), nEnd = stretch(j + 1); b < nEnd; ++b) {
-            starts[b] = nNext;
+        // The stretch in pieces that the same runs' windows hold, so that
+        // each bucket visits only those runs, in order.
+        const size_t nBegin = stretch(j), nEnd = stretch(j + 1);
+        std::vector<size_t> cuts{nBegin, nEnd};
+        for (const CRun& run : runs)
+            for (size_t b : {run.nFirst, run.nEnd})
+                if (b > nBegin && b < nEnd)
+                    cuts.push_back(b);
+        std::sort(cuts.begin(), cuts.end());
+        std::vector<Start*> in; // each run's count of bucket nLow on
+        for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const size_t nLow = cuts[c], nHigh = cuts[c + 1];
+            in.clear();
             for (CRun& run : runs)
-                if (b >= run.nFirst && b < run.nEnd) {
-                    const Start nCount = run.at[b - run.nFirst];
-                    run.at[b - run.nFirst] = nNext;
+                if (run.nFirst <= nLow && nHigh <= run.nEnd && nLow < nHigh)
+                    in.push_back(run.at.data() + (nLow - run.nFirst));
+            if (in.size() == 1) {
+                Start* const pAt = in[0];
+                for (size_t b = nLow; b < nHigh; ++b) {
+                    starts[b] = nNext;
+                    const Start nCount = pAt[b - nLow];
+                    pAt[b - nLow] = nNext;
                     nNext += nCount;
                 }
+                continue;
+            }
+            for (size_t b = nLow; b < nHigh; ++b) {
+                starts[b] = nNext;
+                for (Start* pAt : in) {
+                    const Start nCount = pAt[b - nLow];
+                    pAt[b - nLow] = nNext;
+                    nNext += nCount;
+                }
+            }
         }
     });
     starts[nBuckets] = Start(totals[nParts]);
