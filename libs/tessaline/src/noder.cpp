@@ -26,17 +26,22 @@ struct CSegment {
 
 const uint32_t kReversed = 0x80000000u;
 
-// A piece of a segment from the pixel of the group it is listed in to
-// pixel nTo (which sorts after it), with the source of its windings, packed
-// as nTo << 32 | nSource.
-uint64_t Piece(uint32_t nTo, uint32_t nSource) {
-    return uint64_t(nTo) << 32 | nSource;
+// A piece of a segment from pixel nFrom, the group it is listed in, to
+// pixel nTo (which sorts after it), with the source of its windings where
+// the edge it goes into keeps its windings: Build merges the pieces into
+// the edges in their own memory, not in a second array as large.
+static_assert(sizeof(CNodedEdge::winding) == sizeof(uint32_t), "a piece's source takes the windings' room");
+CNodedEdge Piece(uint32_t nFrom, uint32_t nTo, uint32_t nSource) {
+    CNodedEdge piece;
+    piece.nFrom = nFrom;
+    piece.nTo = nTo;
+    std::memcpy(piece.winding, &nSource, sizeof nSource);
+    return piece;
 }
-uint32_t PieceTo(uint64_t nPiece) {
-    return uint32_t(nPiece >> 32);
-}
-uint32_t PieceSource(uint64_t nPiece) {
-    return uint32_t(nPiece);
+uint32_t PieceSource(const CNodedEdge& piece) {
+    uint32_t nSource;
+    std::memcpy(&nSource, piece.winding, sizeof nSource);
+    return nSource;
 }
 
 // A pixel met by a segment, with its place along the segment.
@@ -247,7 +252,7 @@ class CNoder {
 
     // Pieces grouped by their first pixel u:
     // m_arrPieces[m_arrPieceStart[u] .. m_arrPieceStart[u + 1]).
-    CArray<uint64_t> m_arrPieces;
+    CArray<CNodedEdge> m_arrPieces;
     CArray<uint32_t> m_arrPieceStart;
 };
 
@@ -1046,9 +1051,9 @@ void CNoder::Snap() {
             ForEachPiece(nBegin, nEnd, [&](size_t i, uint32_t u, uint32_t v) {
                 const uint32_t nSource = m_arrSources[i];
                 if (u < v)
-                    emit(u, Piece(v, nSource));
+                    emit(u, Piece(u, v, nSource));
                 else
-                    emit(v, Piece(u, nSource ^ kReversed));
+                    emit(v, Piece(v, u, nSource ^ kReversed));
             });
         },
         m_arrPieceStart, m_arrPieces);
@@ -1097,20 +1102,25 @@ void CNoder::Build(CNodedGraph& graph) {
         std::vector<CWideWinding> wide;
     };
     std::vector<CPart> parts(nParts);
-    graph.edges.resize(m_arrPieces.size());
+    // Each edge takes the place of the first of its pieces or one before:
+    // an edge is written where every piece has been read.
+    graph.edges.swap(m_arrPieces);
+    CArray<CNodedEdge>().swap(m_arrPieces);
     RunParts(nParts, [&](unsigned k) {
         std::fill(newIndex.begin() + std::ptrdiff_t(firsts[k] + 1),
                   newIndex.begin() + std::ptrdiff_t(firsts[k + 1] + 1), 0);
         CNodedEdge* pOut = graph.edges.data() + m_arrPieceStart[firsts[k]];
         size_t nCount = 0;
         for (size_t u = firsts[k]; u < firsts[k + 1]; ++u) {
-            uint64_t* pBegin = m_arrPieces.data() + m_arrPieceStart[u];
-            uint64_t* pEnd = m_arrPieces.data() + m_arrPieceStart[u + 1];
-            SortSmall(pBegin, pEnd, [](uint64_t p, uint64_t q) { return p < q; });
-            for (uint64_t* p = pBegin; p != pEnd;) {
-                const uint32_t nTo = PieceTo(*p);
+            CNodedEdge* pBegin = graph.edges.data() + m_arrPieceStart[u];
+            CNodedEdge* pEnd = graph.edges.data() + m_arrPieceStart[u + 1];
+            SortSmall(pBegin, pEnd, [](const CNodedEdge& p, const CNodedEdge& q) {
+                return p.nTo != q.nTo ? p.nTo < q.nTo : PieceSource(p) < PieceSource(q);
+            });
+            for (CNodedEdge* p = pBegin; p != pEnd;) {
+                const uint32_t nTo = p->nTo;
                 int32_t winding[kRegionCount] = {0, 0, 0, 0};
-                for (; p != pEnd && PieceTo(*p) == nTo; ++p)
+                for (; p != pEnd && p->nTo == nTo; ++p)
                     AddWindings(PieceSource(*p), winding);
                 if (AllZero(winding))
                     continue;
@@ -1144,8 +1154,6 @@ void CNoder::Build(CNodedGraph& graph) {
             newIndex[v + 1] = 1;
         graph.wide.insert(graph.wide.end(), part.wide.begin(), part.wide.end());
     }
-    // The pieces are merged: their memory is the vertices'.
-    CArray<uint64_t>().swap(m_arrPieces);
     CArray<uint32_t>().swap(m_arrPieceStart);
     RunParts(nParts, [&](unsigned k) {
         size_t nUsed = 0;
