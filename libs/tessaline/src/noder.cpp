@@ -159,6 +159,8 @@ class CNoder {
     static void TestPair(const CSegment& s, const CSegment& t, bool& bFound, CKeyList& pixels, CKeyList& hot);
     static void AddKey(CKeyList& list, uint64_t nKey);
     bool FindDefects(const CNodedGraph& graph);
+    bool StartsComeInOrder() const;
+    std::vector<std::pair<size_t, size_t>> AddStartKeys(unsigned nParts, bool bSorted);
     void SetPixels();
     void FindHits();
     template <class F> void ForEachPixelInBox(size_t i, CPoint a, CPoint b, int32_t nMargin, F&& f) const;
@@ -182,6 +184,9 @@ class CNoder {
     CNodedGraph m_source;
 
     CArray<CSegment> m_arrSegments;
+    // In the first round until SetPixels, where each of Take's slices of x
+    // begins in m_arrSegments, and then the number of segments.
+    CArray<uint32_t> m_arrSlices;
     size_t m_nSegments = 0;         // the segments of the round, also once they are freed
     CArray<uint32_t> m_arrSources;  // their nSource, all that snapping needs of them
     CArray<uint8_t> m_arrBoxListed; // the segment is listed in every cell of its box
@@ -204,7 +209,9 @@ class CNoder {
     };
     // Pixels as sweep keys, unsorted until SetPixels; the hot ones found
     // as crossings in m_arrHotKeys alone, until SetPixels joins the lists
-    // and flags them in m_arrHot.
+    // and flags them in m_arrHot. While m_arrSlices lasts, the ends the
+    // segments start at are not listed: SetPixels takes them from the
+    // segments.
     CArray<uint64_t> m_arrPixelKeys;
     CArray<uint64_t> m_arrHotKeys;
     CArray<uint64_t> m_arrScratch;
@@ -263,33 +270,50 @@ class CNoder {
 // more segments on average, are order enough: a counting sort by slice
 // straight from the edges (a second list of the segments costs more than
 // the sort), stable, so the order is the same every time; the result does
-// not depend on it.
+// not depend on it. The ends the segments start at come out of the slices
+// nearly sorted (see AddStartKeys); only the other ends are listed here.
 void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
     stats = CNodingStats();
     m_bFirstRound = true;
     m_arrSegments.clear();
+    m_arrSlices.clear();
     m_arrPixelKeys.clear();
+    m_arrHotKeys.clear();
+    m_arrRepairKeys.clear();
+    // Room for the ends listed, the crossings and the ends SetPixels takes
+    // from the segments.
     size_t nEdges = 0;
     for (const CEdgeSpan& span : spans)
         nEdges += span.nCount;
-    m_arrPixelKeys.reserve(3 * nEdges); // ends and room for crossings
-    m_arrHotKeys.clear();
-    m_arrRepairKeys.clear();
+    m_arrPixelKeys.reserve(3 * nEdges);
     const auto taken = [](const CInputEdge& e) { return e.a != e.b && e.nRegion < kRegionCount; };
     const auto segmentOf = [](const CInputEdge& e) {
         return SweepLess(e.b, e.a) ? CSegment{e.b, e.a, uint32_t(e.nRegion) | kReversed}
                                    : CSegment{e.a, e.b, uint32_t(e.nRegion)};
     };
-    // In a ring the next edge starts where this one ends, and the last
-    // one ends where the first starts: its end is listed as that one's
-    // start. nFirst is the first edge of the chain edge i belongs to.
-    const auto endListed = [&](const CEdgeSpan& span, size_t i, size_t nFirst) {
-        const CInputEdge& e = span.pEdges[i];
-        return (i + 1 < span.nCount && span.pEdges[i + 1].a == e.b && taken(span.pEdges[i + 1])) ||
-               (span.pEdges[nFirst].a == e.b && taken(span.pEdges[nFirst]));
-    };
     const auto chainFirst = [](const CEdgeSpan& span, size_t i, size_t nFirst) {
         return i > 0 && span.pEdges[i].a == span.pEdges[i - 1].b ? nFirst : i;
+    };
+    // Calls f with the far end of edge i (the one its segment does not
+    // start at) unless a neighbour's segment starts there. In a ring the
+    // next edge starts where this one ends, and the last one ends where
+    // the first starts. A far end at a chain's first edge is listed
+    // whatever the last edge does, so some points are listed twice.
+    // nFirst is the first edge of the chain edge i belongs to.
+    const auto forFarEnd = [&](const CEdgeSpan& span, size_t i, size_t nFirst, auto&& f) {
+        const CInputEdge& e = span.pEdges[i];
+        if (SweepLess(e.b, e.a)) {
+            if (!(i > 0 && span.pEdges[i - 1].b == e.a && taken(span.pEdges[i - 1])))
+                f(e.a); // else the edge before lists it or starts there
+            return;
+        }
+        const CInputEdge* pNext = nullptr;
+        if (i + 1 < span.nCount && span.pEdges[i + 1].a == e.b && taken(span.pEdges[i + 1]))
+            pNext = span.pEdges + i + 1;
+        else if (span.pEdges[nFirst].a == e.b && taken(span.pEdges[nFirst]))
+            pNext = span.pEdges + nFirst;
+        if (!pNext || SweepLess(pNext->b, pNext->a))
+            f(e.b);
     };
     // The spans side by side: first their numbers and spans of x, then
     // their counts by slice, then each places its segments after those of
@@ -309,7 +333,7 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
             nFirst = chainFirst(span, i, nFirst);
             if (taken(e)) {
                 ++run.nSegments;
-                run.nKeys += endListed(span, i, nFirst) ? 1 : 2;
+                forFarEnd(span, i, nFirst, [&](CPoint) { ++run.nKeys; });
                 run.nMinX = std::min<int64_t>(run.nMinX, std::min(e.a.x, e.b.x));
                 run.nMaxX = std::max<int64_t>(run.nMaxX, std::min(e.a.x, e.b.x));
             }
@@ -342,20 +366,24 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
             if (taken(span.pEdges[i]))
                 ++at[slice(span.pEdges[i])];
     });
+    m_arrSlices.resize(nSlices + 1);
     uint32_t nNext = 0;
-    for (size_t c = 0; c < nSlices; ++c)
+    for (size_t c = 0; c < nSlices; ++c) {
+        m_arrSlices[c] = nNext;
         for (CRun& run : runs) {
             const uint32_t nCount = run.at[c];
             run.at[c] = nNext;
             nNext += nCount;
         }
+    }
+    m_arrSlices[nSlices] = nNext;
     m_arrSegments.resize(n);
     m_arrPixelKeys.resize(nKeys);
     RunParts(nParts, [&](unsigned k) {
         CArray<uint32_t>& at = runs[k].at;
-        size_t nKey = 0;
+        uint64_t* pKey = m_arrPixelKeys.data();
         for (unsigned j = 0; j < k; ++j)
-            nKey += runs[j].nKeys;
+            pKey += runs[j].nKeys;
         const CEdgeSpan span = spans[k];
         for (size_t i = 0, nFirst = 0; i < span.nCount; ++i) {
             const CInputEdge& e = span.pEdges[i];
@@ -363,9 +391,7 @@ void CNoder::Take(const std::vector<CEdgeSpan>& spans, CNodingStats& stats) {
             if (!taken(e))
                 continue;
             m_arrSegments[at[slice(e)]++] = segmentOf(e);
-            m_arrPixelKeys[nKey++] = SweepKey(e.a);
-            if (!endListed(span, i, nFirst))
-                m_arrPixelKeys[nKey++] = SweepKey(e.b);
+            forFarEnd(span, i, nFirst, [&](CPoint p) { *pKey++ = SweepKey(p); });
         }
     });
 }
@@ -660,32 +686,137 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
     return FindCrossings();
 }
 
+// Sorts a slice of keys by insertion while that moves few of them (a
+// slice's keys are few, or come mostly in order), else as a whole.
+void SortSlice(uint64_t* pBegin, uint64_t* pEnd) {
+    const size_t nMaxMoves = 4 * size_t(pEnd - pBegin) + 1024;
+    size_t nMoves = 0;
+    for (uint64_t* p = pBegin + 1; p < pEnd; ++p) {
+        const uint64_t nKey = *p;
+        uint64_t* q = p;
+        for (; q != pBegin && nKey < q[-1]; --q)
+            *q = q[-1];
+        *q = nKey;
+        nMoves += size_t(p - q);
+        if (nMoves > nMaxMoves) {
+            std::sort(pBegin, pEnd);
+            return;
+        }
+    }
+}
+
+// Whether the keys of the ends the segments start at come nearly in
+// order within Take's slices, as where the input is laid out in some order
+// (pads row by row): sorting a sample of slices by insertion moves each
+// key a few places at most. Else they are sorted with the keys listed.
+bool CNoder::StartsComeInOrder() const {
+    const size_t nSlices = m_arrSlices.size() - 1, nStep = std::max<size_t>(1, nSlices / 256);
+    size_t nKeys = 0, nMoves = 0;
+    std::vector<uint64_t> keys;
+    for (size_t c = 0; c < nSlices; c += nStep) {
+        keys.clear();
+        for (uint32_t i = m_arrSlices[c]; i < m_arrSlices[c + 1]; ++i)
+            keys.push_back(SweepKey(m_arrSegments[i].a));
+        nKeys += keys.size();
+        for (size_t i = 1; i < keys.size(); ++i) {
+            const uint64_t nKey = keys[i];
+            size_t j = i;
+            for (; j > 0 && nKey < keys[j - 1]; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = nKey;
+            nMoves += i - j;
+            if (nMoves > 2 * nKeys + 1024)
+                return false;
+        }
+    }
+    return true;
+}
+
+// In the first round, appends the keys of the ends the segments start at
+// to the keys listed, in the room Take reserved. bSorted: sorted and each
+// once, slice by slice (the slices of x follow each other, each holds a
+// few segments, and a point is in one slice), in runs of slices side by
+// side, each from where its first slice's keys go; returns where the runs'
+// keys lie, in order.
+std::vector<std::pair<size_t, size_t>> CNoder::AddStartKeys(unsigned nParts, bool bSorted) {
+    const size_t nListed = m_arrPixelKeys.size();
+    m_arrPixelKeys.resize(nListed + m_arrSegments.size());
+    const std::vector<size_t> firsts = RunFirsts(m_arrSlices, nParts);
+    std::vector<std::pair<size_t, size_t>> runs(nParts);
+    RunParts(nParts, [&](unsigned k) {
+        uint64_t* const pKeys = m_arrPixelKeys.data();
+        size_t nOut = nListed + m_arrSlices[firsts[k]];
+        runs[k].first = nOut;
+        for (size_t c = firsts[k]; c < firsts[k + 1]; ++c) {
+            const size_t nBegin = nOut;
+            for (uint32_t i = m_arrSlices[c], nEnd = m_arrSlices[c + 1]; i < nEnd; ++i)
+                pKeys[nOut++] = SweepKey(m_arrSegments[i].a);
+            if (bSorted) {
+                SortSlice(pKeys + nBegin, pKeys + nOut);
+                nOut = size_t(std::unique(pKeys + nBegin, pKeys + nOut) - pKeys);
+            }
+        }
+        runs[k].second = nOut;
+    });
+    CArray<uint32_t>().swap(m_arrSlices);
+    return runs;
+}
+
 // Sorts the pixels, keeps each once, flags the hot ones and lists them in
 // the grid's cells.
 void CNoder::SetPixels() {
     const unsigned nParts = Parts();
+    const bool bStarts = !m_arrSlices.empty(), bInOrder = bStarts && StartsComeInOrder();
+    if (bStarts && !bInOrder)
+        AddStartKeys(nParts, false);
     RadixSort(m_arrPixelKeys, m_arrScratch, nParts);
     RadixSort(m_arrHotKeys, m_arrScratch, nParts);
     CArray<uint64_t>().swap(m_arrScratch);
-    // Both lists merged into a new one of their size, each key once, hot
-    // when it is among the hot keys. Take reserved room for crossings that
-    // most jobs do not have, and the steps to come are the engine's peak:
-    // the old list goes back before them, and the merge is the copy that
-    // giving its room back takes anyway. The lists grown while the
-    // crossings were found are freed by now, so the new one goes low in
-    // the block cache and leaves the room above it whole for the bigger
-    // arrays to come.
-    const size_t nTotal = m_arrPixelKeys.size() + m_arrHotKeys.size();
+    const size_t nListed = m_arrPixelKeys.size();
+    // Runs of sorted keys of the segments' starts after the keys listed.
+    const std::vector<std::pair<size_t, size_t>> starts =
+        bInOrder ? AddStartKeys(nParts, true) : std::vector<std::pair<size_t, size_t>>();
+    size_t nStarts = 0;
+    for (const std::pair<size_t, size_t>& run : starts)
+        nStarts += run.second - run.first;
+    // The lists merged into a new one of their size, each key once, hot
+    // when it is among the hot keys: the keys listed, those of the
+    // segments' starts after them, and the hot ones. Take reserved room
+    // for crossings that most jobs do not have, and the steps to come are
+    // the engine's peak: the old lists go back before them. The lists
+    // grown while the crossings were found are freed by now, so the new
+    // one goes low in the block cache and leaves the room above it whole
+    // for the bigger arrays to come.
+    const size_t nTotal = nListed + nStarts + m_arrHotKeys.size();
     CArray<uint64_t> merged(nTotal);
     m_arrHot.resize(nTotal);
-    const uint64_t *pPlain = m_arrPixelKeys.data(), *const pPlainEnd = pPlain + m_arrPixelKeys.size();
+    const uint64_t* const pAll = m_arrPixelKeys.data();
+    const uint64_t *pListed = pAll, *const pListedEnd = pAll + nListed;
+    const uint64_t *pStart = pListedEnd, *pStartEnd = pListedEnd;
+    size_t nRun = 0;
     const uint64_t *pHotKey = m_arrHotKeys.data(), *const pHotEnd = pHotKey + m_arrHotKeys.size();
+    // The kept points in order.
+    const auto nextPlain = [&](uint64_t& nKey) {
+        while (pStart == pStartEnd && nRun < starts.size()) {
+            pStart = pAll + starts[nRun].first;
+            pStartEnd = pAll + starts[nRun++].second;
+        }
+        if (pStart == pStartEnd && pListed == pListedEnd)
+            return false;
+        nKey = pListed == pListedEnd || (pStart != pStartEnd && *pStart <= *pListed) ? *pStart++ : *pListed++;
+        return true;
+    };
     uint64_t* const pKeys = merged.data();
     uint8_t* const pHot = m_arrHot.data();
     size_t nAt = 0;
-    while (pPlain != pPlainEnd || pHotKey != pHotEnd) {
-        const bool bHot = pHotKey != pHotEnd && (pPlain == pPlainEnd || *pHotKey <= *pPlain);
-        const uint64_t nKey = bHot ? *pHotKey++ : *pPlain++;
+    uint64_t nPlain = 0;
+    for (bool bPlain = nextPlain(nPlain); bPlain || pHotKey != pHotEnd;) {
+        const bool bHot = pHotKey != pHotEnd && (!bPlain || *pHotKey <= nPlain);
+        uint64_t nKey = nPlain;
+        if (bHot)
+            nKey = *pHotKey++;
+        else
+            bPlain = nextPlain(nPlain);
         if (nAt > 0 && pKeys[nAt - 1] == nKey) {
             pHot[nAt - 1] = uint8_t(pHot[nAt - 1] | uint8_t(bHot));
         } else {
