@@ -686,10 +686,9 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
     return FindCrossings();
 }
 
-// Sorts a slice of keys by insertion while that moves few of them (a
-// slice's keys are few, or come mostly in order), else as a whole.
-void SortSlice(uint64_t* pBegin, uint64_t* pEnd) {
-    const size_t nMaxMoves = 4 * size_t(pEnd - pBegin) + 1024;
+// Sorts keys by insertion while that has moved them nMaxMoves places at
+// most in all; whether it got to the end.
+bool InsertionSort(uint64_t* pBegin, uint64_t* pEnd, size_t nMaxMoves) {
     size_t nMoves = 0;
     for (uint64_t* p = pBegin + 1; p < pEnd; ++p) {
         const uint64_t nKey = *p;
@@ -698,11 +697,17 @@ void SortSlice(uint64_t* pBegin, uint64_t* pEnd) {
             *q = q[-1];
         *q = nKey;
         nMoves += size_t(p - q);
-        if (nMoves > nMaxMoves) {
-            std::sort(pBegin, pEnd);
-            return;
-        }
+        if (nMoves > nMaxMoves)
+            return false;
     }
+    return true;
+}
+
+// Sorts a slice of keys by insertion while that moves few of them (a
+// slice's keys are few, or come mostly in order), else as a whole.
+void SortSlice(uint64_t* pBegin, uint64_t* pEnd) {
+    if (!InsertionSort(pBegin, pEnd, 4 * size_t(pEnd - pBegin) + 1024))
+        std::sort(pBegin, pEnd);
 }
 
 // Whether the keys of the ends the segments start at come nearly in
@@ -711,25 +716,13 @@ void SortSlice(uint64_t* pBegin, uint64_t* pEnd) {
 // key a few places at most. Else they are sorted with the keys listed.
 bool CNoder::StartsComeInOrder() const {
     const size_t nSlices = m_arrSlices.size() - 1, nStep = std::max<size_t>(1, nSlices / 256);
-    size_t nKeys = 0, nMoves = 0;
     std::vector<uint64_t> keys;
-    for (size_t c = 0; c < nSlices; c += nStep) {
-        keys.clear();
+    for (size_t c = 0; c < nSlices; c += nStep)
         for (uint32_t i = m_arrSlices[c]; i < m_arrSlices[c + 1]; ++i)
             keys.push_back(SweepKey(m_arrSegments[i].a));
-        nKeys += keys.size();
-        for (size_t i = 1; i < keys.size(); ++i) {
-            const uint64_t nKey = keys[i];
-            size_t j = i;
-            for (; j > 0 && nKey < keys[j - 1]; --j)
-                keys[j] = keys[j - 1];
-            keys[j] = nKey;
-            nMoves += i - j;
-            if (nMoves > 2 * nKeys + 1024)
-                return false;
-        }
-    }
-    return true;
+    // The slices one after another are in order: only the moves within
+    // each one count.
+    return InsertionSort(keys.data(), keys.data() + keys.size(), 2 * keys.size() + 1024);
 }
 
 // In the first round, appends the keys of the ends the segments start at
