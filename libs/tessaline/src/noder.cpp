@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "always_inline.h"
 #include "parallel_parts.h"
@@ -93,22 +95,32 @@ std::vector<CEdgeSpan> SpansOf(const CInputEdge* pEdges, size_t nCount, unsigned
     return spans;
 }
 
-// Sorts a short range by insertion, a long one by std::sort.
-template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
-    if (pEnd - pBegin < 2) {
-        return; // an empty range may start at a null pointer
-    }
-    if (pEnd - pBegin > 16) {
-        std::sort(pBegin, pEnd, less);
-        return;
-    }
+// Sorts a range by insertion while that has moved its items nMaxMoves
+// places at most in all; whether it got to the end.
+template <class T, class Less>
+bool InsertionSort(T* pBegin, T* pEnd, Less less, size_t nMaxMoves = SIZE_MAX) {
+    if (pEnd - pBegin < 2)
+        return true; // an empty range may start at a null pointer
+    size_t nMoves = 0;
     for (T* p = pBegin + 1; p < pEnd; ++p) {
         const T item = *p;
         T* q = p;
         for (; q != pBegin && less(item, q[-1]); --q)
             *q = q[-1];
         *q = item;
+        nMoves += size_t(p - q);
+        if (nMoves > nMaxMoves)
+            return false;
     }
+    return true;
+}
+
+// Sorts a short range by insertion, a long one by std::sort.
+template <class T, class Less> void SortSmall(T* pBegin, T* pEnd, Less less) {
+    if (pEnd - pBegin > 16)
+        std::sort(pBegin, pEnd, less);
+    else
+        InsertionSort(pBegin, pEnd, less);
 }
 
 // Key lists shorter than this grow without being made unique first.
@@ -686,27 +698,10 @@ bool CNoder::FindDefects(const CNodedGraph& graph) {
     return FindCrossings();
 }
 
-// Sorts keys by insertion while that has moved them nMaxMoves places at
-// most in all; whether it got to the end.
-bool InsertionSort(uint64_t* pBegin, uint64_t* pEnd, size_t nMaxMoves) {
-    size_t nMoves = 0;
-    for (uint64_t* p = pBegin + 1; p < pEnd; ++p) {
-        const uint64_t nKey = *p;
-        uint64_t* q = p;
-        for (; q != pBegin && nKey < q[-1]; --q)
-            *q = q[-1];
-        *q = nKey;
-        nMoves += size_t(p - q);
-        if (nMoves > nMaxMoves)
-            return false;
-    }
-    return true;
-}
-
 // Sorts a slice of keys by insertion while that moves few of them (a
 // slice's keys are few, or come mostly in order), else as a whole.
 void SortSlice(uint64_t* pBegin, uint64_t* pEnd) {
-    if (!InsertionSort(pBegin, pEnd, 4 * size_t(pEnd - pBegin) + 1024))
+    if (!InsertionSort(pBegin, pEnd, std::less<uint64_t>(), 4 * size_t(pEnd - pBegin) + 1024))
         std::sort(pBegin, pEnd);
 }
 
@@ -722,15 +717,15 @@ bool CNoder::StartsComeInOrder() const {
             keys.push_back(SweepKey(m_arrSegments[i].a));
     // The slices one after another are in order: only the moves within
     // each one count.
-    return InsertionSort(keys.data(), keys.data() + keys.size(), 2 * keys.size() + 1024);
+    return InsertionSort(keys.data(), keys.data() + keys.size(), std::less<uint64_t>(),
+                         2 * keys.size() + 1024);
 }
 
 // In the first round, appends the keys of the ends the segments start at
 // to the keys listed, in the room Take reserved. bSorted: sorted and each
-// once, slice by slice (the slices of x follow each other, each holds a
-// few segments, and a point is in one slice), in runs of slices side by
-// side, each from where its first slice's keys go; returns where the runs'
-// keys lie, in order.
+// once (the merged list is then no longer than the pixels), slice by slice (the slices of x follow each
+// other, each holds a few segments, and a point is in one slice), in runs of slices side by side, each from
+// where its first slice's keys go; returns where the runs' keys lie, in order.
 std::vector<std::pair<size_t, size_t>> CNoder::AddStartKeys(unsigned nParts, bool bSorted) {
     const size_t nListed = m_arrPixelKeys.size();
     m_arrPixelKeys.resize(nListed + m_arrSegments.size());
